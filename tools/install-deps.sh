@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the viewer, the board programs and the tests need.
+# Only what is missing is installed, so calling it again costs a second.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-webengine-dev qt6-webengine-dev-tools
+  libqt6svg6 qt6-qpa-plugins
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-tools
+  libssl-dev libglib2.0-dev
+  fonts-nanum fonts-nanum-coding fonts-liberation
+  ffmpeg poppler-utils xvfb xauth
+  g++-arm-linux-gnueabi libc6-dev-armel-cross qemu-user
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
