@@ -1,0 +1,72 @@
+#include "platform/TextFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+TEST(TextFileWriterTest, WritesExactBytesAndReplacesAtomically)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.txt");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old\r\n").ok);
+    const auto r = platform::WriteFileAtomically(path, platform::JoinCrLf({"one", "two"}));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo\r\n"));
+    // No temporary file stays behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sub = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkdir(sub));
+    const QString path = sub + "/a.txt";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "keep me").ok);
+    QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
+    const bool canStillWrite = QFileInfo(sub).isWritable() && QFile(sub + "/probe").open(QIODevice::WriteOnly);
+    if (canStillWrite) {
+        QFile::remove(sub + "/probe");
+        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    }
+    const auto r = platform::WriteFileAtomically(path, "new bytes");
+    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
+}
+
+TEST(TextFileWriterTest, RefusesAPlantedSymlinkWhenAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString victim = dir.filePath("victim");
+    ASSERT_TRUE(platform::WriteFileAtomically(victim, "precious").ok);
+    const QString link = dir.filePath("link.cfg");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const auto r = platform::WriteFileAtomically(link, "evil", platform::SymlinkPolicy::Refuse);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST(TextFileWriterTest, JoinCrLfMapsCharactersOneToOne)
+{
+    EXPECT_EQ(platform::JoinCrLf({QString::fromLatin1("a\xe9"), ""}), QByteArray("a\xe9\r\n\r\n"));
+}
+
+} // namespace
