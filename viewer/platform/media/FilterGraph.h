@@ -1,0 +1,119 @@
+#pragma once
+// The filter graph: one GStreamer pipeline with the filters its owner adds, seen through the
+// building, control, event, seeking, audio and video interfaces. Created through the class
+// registry (CLSID_FilterGraph) and used from the user-interface thread; GStreamer's own threads
+// only queue events and frames.
+
+#include "platform/media/BasicAudio.h"
+#include "platform/media/BasicVideo.h"
+#include "platform/media/GraphBuilder.h"
+#include "platform/media/MediaControl.h"
+#include "platform/media/MediaEvent.h"
+#include "platform/media/MediaObject.h"
+#include "platform/media/MediaSeeking.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+typedef struct _GstElement GstElement;
+
+namespace platform::media
+{
+
+struct GraphShared;
+class SourceFilter;
+class VideoRenderer;
+class AudioRenderer;
+
+class FilterGraph : public MediaObject,
+                    public GraphBuilder,
+                    public MediaControl,
+                    public MediaEvent,
+                    public MediaSeeking,
+                    public BasicAudio,
+                    public BasicVideo
+{
+public:
+    FilterGraph();
+    ~FilterGraph() override;
+    FilterGraph(const FilterGraph&) = delete;
+    FilterGraph& operator=(const FilterGraph&) = delete;
+
+    static std::shared_ptr<FilterGraph> Create() { return std::make_shared<FilterGraph>(); }
+
+    // Limits each decoder to this many threads (0: the decoder's own choice). Grid panes use 1
+    // to keep many 1080p decoders small. Takes effect for decoders made afterwards.
+    void SetDecoderThreads(int threads);
+
+    // GraphBuilder
+    HRESULT AddFilter(const std::shared_ptr<Filter>& filter, const QString& name) override;
+    HRESULT RemoveFilter(const std::shared_ptr<Filter>& filter) override;
+    std::vector<std::shared_ptr<Filter>> Filters() const override { return m_filters; }
+    HRESULT AddSourceFilter(const QString& path, const QString& name, std::shared_ptr<Filter>* out) override;
+    HRESULT RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void* context) override;
+
+    // MediaControl
+    HRESULT Run() override;
+    HRESULT Pause() override;
+    HRESULT Stop() override;
+    HRESULT StopWhenReady() override;
+    HRESULT GetState(DWORD timeoutMs, FilterState* state) override;
+
+    // MediaEvent
+    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long timeoutMs) override;
+    HRESULT FreeEventParams(long code, LONG_PTR param1, LONG_PTR param2) override;
+    HRESULT SetNotifyWindow(QObject* window, UINT message, LONG_PTR instance) override;
+
+    // MediaSeeking
+    HRESULT GetCapabilities(DWORD* capabilities) override;
+    HRESULT IsFormatSupported(TimeFormat format) override;
+    HRESULT SetTimeFormat(TimeFormat format) override;
+    HRESULT GetTimeFormat(TimeFormat* format) override;
+    HRESULT GetDuration(LONGLONG* duration) override;
+    HRESULT GetCurrentPosition(LONGLONG* position) override;
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+    HRESULT SetRate(double rate) override;
+    HRESULT GetRate(double* rate) override;
+
+    // BasicAudio
+    HRESULT SetVolume(long volume) override;
+    HRESULT GetVolume(long* volume) override;
+
+    // BasicVideo
+    HRESULT GetAvgTimePerFrame(double* seconds) override;
+    HRESULT GetVideoSize(long* width, long* height) override;
+
+private:
+    HRESULT EnsureCommitted();
+    HRESULT SetPipelineState(int gstState);
+    HRESULT MediaDuration(LONGLONG* duration);
+    HRESULT MediaPosition(LONGLONG* position);
+    HRESULT FrameCount(LONGLONG* frames);
+    LONGLONG FrameTime();
+    HRESULT Seek(double rate, LONGLONG position);
+    std::shared_ptr<VideoRenderer> ConnectedVideoRenderer() const;
+    std::shared_ptr<AudioRenderer> ConnectedAudioRenderer() const;
+    void DeliverNotification();
+
+    std::shared_ptr<GraphShared> m_shared;
+    GstElement* m_pipeline = nullptr;
+    std::vector<std::shared_ptr<Filter>> m_filters;
+    std::vector<std::shared_ptr<SourceFilter>> m_sources;
+
+    bool m_committed = false;
+    HRESULT m_commitResult = S_OK;
+    FilterState m_state = FilterState::Stopped;
+    TimeFormat m_format = TimeFormat::MediaTime;
+    double m_rate = 1.0;
+    std::optional<LONGLONG> m_lastSeek; // media time asked for by the last seek
+    std::optional<LONGLONG> m_frameCount;
+
+    QPointer<QObject> m_notifyWindow;
+    UINT m_notifyMessage = 0;
+    LONG_PTR m_notifyInstance = 0;
+};
+
+} // namespace platform::media

@@ -1,0 +1,33 @@
+#pragma once
+// Carries "something happened" from GStreamer's streaming threads to the user-interface thread.
+// Post() may be called from any thread at any time; the handler runs on the thread that made
+// the channel, from its event loop, and never after Close().
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+
+namespace platform::media
+{
+
+class NotifyChannel
+{
+public:
+    explicit NotifyChannel(std::function<void()> handler);
+    ~NotifyChannel();
+    NotifyChannel(const NotifyChannel&) = delete;
+    NotifyChannel& operator=(const NotifyChannel&) = delete;
+
+    void Post();
+    // Stops delivery; pending posts are dropped. Call on the channel's own thread.
+    void Close();
+
+private:
+    class Relay;
+    std::mutex m_mutex;
+    Relay* m_relay = nullptr;
+};
+
+} // namespace platform::media

@@ -1,0 +1,68 @@
+#pragma once
+// The windowless video renderer: an appsink receives 32-bit RGB frames on GStreamer's streaming
+// thread, keeps the newest one and asks the owner widget to repaint; the owner's paint handler
+// calls RepaintVideo, which stretches the frame into the video rectangle.
+
+#include "platform/media/RendererConfig.h"
+#include "platform/media/RendererFilter.h"
+#include "platform/media/WindowlessControl.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <memory>
+
+namespace platform::media
+{
+
+class NotifyChannel;
+struct FrameStore;
+
+class VideoRenderer : public RendererFilter, public WindowlessControl, public RendererConfig
+{
+public:
+    VideoRenderer();
+    ~VideoRenderer() override;
+
+    // RendererFilter
+    HRESULT LinkStream(GstElement* pipeline, GstPad* source) override;
+    void UnlinkStream() override;
+    void ForgetElements() override;
+
+    // RendererConfig
+    HRESULT SetRenderingMode(RenderingMode mode) override;
+    HRESULT GetRenderingMode(RenderingMode* mode) override;
+
+    // WindowlessControl
+    HRESULT SetVideoClippingWindow(QWidget* window) override;
+    HRESULT SetAspectRatioMode(AspectRatioMode mode) override;
+    HRESULT GetAspectRatioMode(AspectRatioMode* mode) override;
+    HRESULT SetVideoPosition(const QRect* source, const QRect* destination) override;
+    HRESULT GetVideoPosition(QRect* source, QRect* destination) override;
+    HRESULT GetNativeVideoSize(QSize* size) override;
+    HRESULT RepaintVideo(QWidget* window, QPainter* painter) override;
+    HRESULT DisplayModeChanged() override;
+    HRESULT GetCurrentImage(QImage* image) override;
+
+    // For the graph: the stream time (100 ns) of the newest frame when one arrived since the
+    // last flush (seek); the source pad the stream comes from.
+    bool FreshFrameTime(long long* time) const;
+    GstPad* SourcePad() const { return m_sourcePad; }
+
+private:
+    void OnFrameArrived();
+
+    RenderingMode m_mode = RenderingMode::Windowed;
+    AspectRatioMode m_aspect = AspectRatioMode::LetterBox;
+    QPointer<QWidget> m_window;
+    QRect m_source; // empty: the whole picture
+    QRect m_destination; // in the window
+    std::shared_ptr<FrameStore> m_store;
+    std::shared_ptr<NotifyChannel> m_channel;
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_bin = nullptr;
+    GstPad* m_sourcePad = nullptr;
+};
+
+} // namespace platform::media
