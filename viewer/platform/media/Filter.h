@@ -26,7 +26,7 @@ public:
     QString Name() const { return m_name; }
     FilterGraph* Graph() const { return m_graph; }
 
-    HRESULT EnumPins(std::shared_ptr<PinEnumerator>* out) const;
+    virtual HRESULT EnumPins(std::shared_ptr<PinEnumerator>* out) const;
     const std::vector<std::shared_ptr<Pin>>& Pins() const { return m_pins; }
 
     // Called by the graph when the filter is added or removed.
@@ -35,6 +35,7 @@ public:
 
 protected:
     std::shared_ptr<Pin> AddPin(PinDirection direction, const QString& name, MediaKind kind);
+    void AddExistingPin(std::shared_ptr<Pin> pin) { m_pins.push_back(std::move(pin)); }
 
 private:
     Clsid m_clsid;

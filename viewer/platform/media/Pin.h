@@ -18,8 +18,8 @@ public:
     virtual ~Pin() = default;
 
     // The connected peer with a reference of its own, or VFW_E_NOT_CONNECTED.
-    HRESULT ConnectedTo(std::shared_ptr<Pin>* peer) const;
-    HRESULT QueryDirection(PinDirection* direction) const;
+    virtual HRESULT ConnectedTo(std::shared_ptr<Pin>* peer) const;
+    virtual HRESULT QueryDirection(PinDirection* direction) const;
 
     PinDirection Direction() const { return m_direction; }
     QString Name() const { return m_name; }

@@ -1,0 +1,128 @@
+#pragma once
+// CGraphPlayer: one filter graph for one recording file, drawn by the windowless video renderer
+// into its owner's widget, with sound when the file's audio connects. Opens, reports duration,
+// frame count and frame time, plays, pauses, stops, seeks by frame or media time (a seek by frame
+// always leaves the graph paused), sets rate and volume, places and paints the video, and hands
+// the graph's events to its owner through GraphEventCallback.
+//
+// Used from the user-interface thread only; GStreamer's threads reach the owner only through the
+// posted notification (platform::media::GraphNotifyEvent with the message id given to
+// SetNotifyTarget). Times are in 100-ns units, positions are 64-bit frame indices.
+
+#include "platform/media/BasicAudio.h"
+#include "platform/media/BasicVideo.h"
+#include "platform/media/Filter.h"
+#include "platform/media/GraphBuilder.h"
+#include "platform/media/MediaControl.h"
+#include "platform/media/MediaEvent.h"
+#include "platform/media/MediaSeeking.h"
+#include "platform/media/WindowlessControl.h"
+#include "playback/GraphEventCallback.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+// What the player last asked its graph for.
+enum PlayerState : std::int32_t {
+    PlayerRunning = 0,
+    PlayerPaused = 1,
+    PlayerStopped = 2, // a file is open, the graph is stopped
+    PlayerClosed = 3, // no graph
+};
+
+class CGraphPlayer
+{
+public:
+    // The frame time taken when the file gives none (one thirtieth of a second).
+    static constexpr LONGLONG kDefaultFrameTime = 333333;
+
+    explicit CGraphPlayer(QWidget* videoWindow);
+    ~CGraphPlayer();
+    CGraphPlayer(const CGraphPlayer&) = delete;
+    CGraphPlayer& operator=(const CGraphPlayer&) = delete;
+
+    // Where the next graph posts its event notifications (the views pass themselves and
+    // WM_GRAPHNOTIFY). Returns 0.
+    HRESULT SetNotifyTarget(QObject* window, UINT message);
+
+    HRESULT OpenMedia(const QString& path);
+    HRESULT BuildGraph();
+    HRESULT ConnectSource(const std::shared_ptr<platform::media::Filter>& source);
+    void ReleaseGraph();
+
+    HRESULT Run();
+    HRESULT Pause();
+    HRESULT Stop();
+
+    HRESULT SeekToFrame(LONGLONG frame);
+    HRESULT SeekToTime(LONGLONG time);
+    HRESULT GetCurrentFrame(LONGLONG* frame);
+    HRESULT GetMediaTime(LONGLONG* time);
+    HRESULT SetRate(double rate);
+
+    HRESULT SetVolume(LONG volume);
+    HRESULT ApplyVolume();
+
+    // With a rectangle: shrinks it in place when the border inset is set and makes it the video
+    // rectangle; without: the video window's area, shrunk the same way. E_ACCESSDENIED without
+    // video.
+    HRESULT PlaceVideo(QRect* rect);
+    HRESULT PaintVideo(QPainter* painter);
+    HRESULT NotifyDisplayChange();
+
+    HRESULT DrainEvents(GraphEventCallback* callback);
+
+    // Not a reference of the caller's: valid until the graph is released. Images are captured
+    // with WindowlessControl::GetCurrentImage.
+    platform::media::WindowlessControl* GetWindowlessControl() const { return m_windowless.get(); }
+    BOOL HasWindowlessControl() const { return m_windowless ? TRUE : FALSE; }
+    PlayerState GetState() const { return m_state; }
+    DWORD GetSeekingCaps() const { return m_seekingCaps; }
+    LONGLONG GetDuration() const { return m_duration; }
+    LONGLONG GetFrameCount() const { return m_frameCount; }
+    LONGLONG GetFrameTime() const { return m_frameTime; }
+    void SetBorderInset(BOOL inset) { m_borderInset = inset; }
+
+    // Beyond the graph player's classic surface:
+    BOOL HasAudio() const { return m_hasAudio; }
+    LONG GetVolume() const { return m_volume; }
+    BOOL GetBorderInset() const { return m_borderInset; }
+    // Waits at most timeoutMs until the graph has reached the state last asked for (after a
+    // pause or a seek: until the frame is on show). S_OK, VFW_S_STATE_INTERMEDIATE, or a failure;
+    // E_UNEXPECTED without a graph.
+    HRESULT WaitUntilSettled(DWORD timeoutMs);
+    // Decoder threads for the graphs opened from now on (0: the decoder's choice). Grid panes
+    // use 1 so that many 1080p decoders stay small.
+    void SetDecoderThreads(int threads) { m_decoderThreads = threads; }
+
+private:
+    QRect InsetRect(const QRect& rect) const;
+    HRESULT ReadFrameFacts();
+
+    PlayerState m_state = PlayerClosed;
+    QPointer<QWidget> m_videoWindow;
+    QPointer<QObject> m_notifyWindow;
+    UINT m_notifyMessage = 0;
+    DWORD m_seekingCaps = 0;
+    BOOL m_hasAudio = FALSE;
+    LONG m_volume = 0;
+    BOOL m_borderInset = FALSE;
+    LONGLONG m_duration = 0;
+    LONGLONG m_frameCount = 0;
+    LONGLONG m_frameTime = 0;
+    int m_decoderThreads = 0;
+
+    std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;
+    std::shared_ptr<platform::media::MediaControl> m_mediaControl;
+    std::shared_ptr<platform::media::MediaEvent> m_mediaEvent;
+    std::shared_ptr<platform::media::MediaSeeking> m_mediaSeeking;
+    std::shared_ptr<platform::media::BasicAudio> m_basicAudio;
+    std::shared_ptr<platform::media::BasicVideo> m_basicVideo;
+    std::shared_ptr<platform::media::WindowlessControl> m_windowless;
+};
