@@ -424,3 +424,23 @@ TEST(FilterGraph, WindowlessRendererPaintsStretchedAndCopiesImages)
     ASSERT_EQ(ShownFrame(b), 50);
     EXPECT_EQ(ReadFrameIndex(first), 12); // a copy, not a view of the decoder's buffer
 }
+
+TEST(FilterGraph, WaitsOnThePipelineAreBounded)
+{
+    // With a limit far below what finding the streams takes, the source gives up instead of
+    // waiting on: the same path a file that never reveals its streams takes.
+    const QString path = TestVideo(VideoSpec {});
+    const QByteArray saved = qgetenv("QUORVEL_MEDIA_TIMEOUT_MS");
+    qputenv("QUORVEL_MEDIA_TIMEOUT_MS", "1");
+    QElapsedTimer timer;
+    timer.start();
+    Built b = BuildFor(path, nullptr);
+    if (saved.isEmpty())
+        qunsetenv("QUORVEL_MEDIA_TIMEOUT_MS");
+    else
+        qputenv("QUORVEL_MEDIA_TIMEOUT_MS", saved);
+    EXPECT_EQ(b.hr, VFW_E_TIMEOUT);
+    EXPECT_EQ(b.source, nullptr);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(b.graph->Filters().size() == 2u); // the renderers only
+}
