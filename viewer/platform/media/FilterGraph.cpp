@@ -240,6 +240,8 @@ HRESULT FilterGraph::RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void
         auto renderer = std::dynamic_pointer_cast<RendererFilter>(filter);
         if (!renderer || renderer->Accepts() != pin->Kind() || renderer->InputPin()->IsConnected())
             continue;
+        if (auto video = std::dynamic_pointer_cast<VideoRenderer>(renderer))
+            video->SetConverterThreads(m_shared->decoderThreads.load() == 1 ? 1 : 0);
         if (SUCCEEDED(renderer->LinkStream(m_pipeline, pad))) {
             pin->SetPeer(renderer->InputPin());
             renderer->InputPin()->SetPeer(pin);
@@ -585,6 +587,8 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* position)
 
 HRESULT FilterGraph::Seek(double rate, LONGLONG position)
 {
+    if (auto video = ConnectedVideoRenderer())
+        video->PrepareForRate(rate);
     const gint64 at = position * gstutil::kHundredNs;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     gboolean ok = FALSE;

@@ -20,6 +20,7 @@ struct FrameStore {
     long long streamTime = -1;
     bool fresh = false;
     bool repaintQueued = false;
+    long long framesDrawn = 0;
     std::shared_ptr<NotifyChannel> channel;
 };
 
@@ -78,6 +79,7 @@ void StoreSample(FrameStore& store, GstSample* sample)
         store.frame = std::move(image);
         store.streamTime = streamTime;
         store.fresh = true;
+        ++store.framesDrawn;
         if (!store.repaintQueued) {
             store.repaintQueued = true;
             post = true;
@@ -145,15 +147,16 @@ HRESULT VideoRenderer::LinkStream(GstElement* pipeline, GstPad* source)
 {
     if (m_bin)
         return VFW_E_ALREADY_CONNECTED;
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!convert || !sink) {
-        if (convert)
-            gst_object_unref(convert);
-        if (sink)
-            gst_object_unref(sink);
+    if (!queue || !convert || !sink) {
+        for (GstElement* e : { queue, convert, sink })
+            if (e)
+                gst_object_unref(e);
         return VFW_E_CANNOT_RENDER;
     }
+    g_object_set(convert, "n-threads", static_cast<guint>(m_converterThreads), nullptr);
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     // qos lets the sink drop late frames so that fast and reverse rates keep their speed.
     g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "enable-last-sample", FALSE, "max-buffers", 2,
@@ -190,6 +193,7 @@ void VideoRenderer::UnlinkStream()
 void VideoRenderer::ForgetElements()
 {
     m_bin = nullptr;
+    m_queue = nullptr;
     m_pipeline = nullptr;
 }
 
@@ -324,6 +328,25 @@ bool VideoRenderer::FreshFrameTime(long long* time) const
         return false;
     *time = m_store->streamTime;
     return true;
+}
+
+void VideoRenderer::PrepareForRate(double rate)
+{
+    if (!m_queue)
+        return;
+    if (rate < 0) {
+        g_object_set(m_queue, "max-size-buffers", 0u, "max-size-bytes", 256u * 1024u * 1024u, "max-size-time",
+            static_cast<guint64>(3 * GST_SECOND), nullptr);
+    } else {
+        g_object_set(m_queue, "max-size-buffers", 3u, "max-size-bytes", 0u, "max-size-time",
+            static_cast<guint64>(0), nullptr);
+    }
+}
+
+long long VideoRenderer::GetFramesDrawn() const
+{
+    std::lock_guard lock(m_store->mutex);
+    return m_store->framesDrawn;
 }
 
 void VideoRenderer::OnFrameArrived()

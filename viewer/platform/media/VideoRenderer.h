@@ -48,6 +48,14 @@ public:
     // For the graph: the stream time (100 ns) of the newest frame when one arrived since the
     // last flush (seek); the source pad the stream comes from.
     bool FreshFrameTime(long long* time) const;
+    // Sizes the frame queue in front of the renderer for playing at `rate`: backwards, decoders
+    // hand out a whole group of pictures at once, and the queue lets the next group be decoded
+    // while this one is shown.
+    void PrepareForRate(double rate);
+    // Converter threads: 0 lets the converter use every core, 1 keeps it small (grid panes).
+    void SetConverterThreads(int threads) { m_converterThreads = threads; }
+    // Frames that reached the renderer since it was made (prerolled ones included).
+    long long GetFramesDrawn() const;
     GstPad* SourcePad() const { return m_sourcePad; }
 
 private:
@@ -62,6 +70,8 @@ private:
     std::shared_ptr<NotifyChannel> m_channel;
     GstElement* m_pipeline = nullptr;
     GstElement* m_bin = nullptr;
+    GstElement* m_queue = nullptr;
+    int m_converterThreads = 0;
     GstPad* m_sourcePad = nullptr;
 };
 

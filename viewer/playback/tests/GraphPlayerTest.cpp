@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -54,14 +55,7 @@ int ShownFrame(CGraphPlayer& player)
 
 template <typename Pred> bool WaitFor(Pred pred, int ms = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return QTest::qWaitFor(pred, ms);
 }
 
 // The owner window of a player: drains the graph's events on each notification, as the views do.

@@ -1,0 +1,220 @@
+// Media benchmark: the graph player against a bare GStreamer pipeline on the same 1080p H.264
+// file in the same run.
+//   open   open to the first frame on show          goal: ratio <= 1.3
+//   step   one-frame step back (mid group of pictures) goal: ratio <= 1.0
+//   reverse 1x reverse play from the end             goal: >= 95% of the frames shown
+
+#include "BarePipeline.h"
+
+#include "platform/media/GraphNotifyEvent.h"
+#include "platform/media/VideoRenderer.h"
+#include "playback/GraphPlayer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace platform::media;
+
+namespace
+{
+
+constexpr int kFrames = 150;
+constexpr LONGLONG kFrameTime = 400000; // 25 fps
+
+QString MakeVideo()
+{
+    const QString dir = QStringLiteral(QUORVEL_BENCH_DIR);
+    const QString path = dir + QStringLiteral("/bench-1080p.mp4");
+    if (QFileInfo::exists(path))
+        return path;
+    QProcess gen;
+    gen.start(QStringLiteral(QUORVEL_VIDEOGEN),
+        { QStringLiteral("--out"), path, QStringLiteral("--container"), QStringLiteral("mp4"),
+            QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--frames"),
+            QString::number(kFrames), QStringLiteral("--fps"), QStringLiteral("25") });
+    if (!gen.waitForFinished(300000) || gen.exitCode() != 0)
+        return {};
+    return path;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Ms(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+class Owner : public QWidget, public GraphEventCallback
+{
+public:
+    CGraphPlayer player { this };
+    bool complete = false;
+    Owner() { player.SetNotifyTarget(this, WM_GRAPHNOTIFY); }
+    void OnFilterGraphEvent(long code, LONG_PTR, LONG_PTR) override
+    {
+        if (code == EC_COMPLETE)
+            complete = true;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == GraphNotifyEvent::EventType()) {
+            player.DrainEvents(this);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+long long FramesDrawn(CGraphPlayer& player)
+{
+    auto* renderer = dynamic_cast<VideoRenderer*>(player.GetWindowlessControl());
+    return renderer ? renderer->GetFramesDrawn() : -1;
+}
+
+bool OpenPlayer(Owner& owner, const QString& path)
+{
+    if (owner.player.OpenMedia(path) != S_OK || FAILED(owner.player.Pause()))
+        return false;
+    return owner.player.WaitUntilSettled(10000) == S_OK && FramesDrawn(owner.player) > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
+        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
+    QApplication app(argc, argv);
+    gst_init(&argc, &argv);
+    const QString path = MakeVideo();
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "media_bench: cannot make the test video\n");
+        return 1;
+    }
+    const std::string nativePath = QFile::encodeName(path).toStdString();
+    std::printf("file: %s (1920x1080 H.264 + AAC, %d frames, 25 fps, keyframe every 30)\n",
+        nativePath.c_str(), kFrames);
+
+    // Warm the file cache and the plugin registry for both.
+    {
+        BarePipeline warm(nativePath);
+        warm.OpenToFirstFrame();
+        Owner owner;
+        OpenPlayer(owner, path);
+    }
+
+    // --- open to first frame ---
+    std::vector<double> oursOpen;
+    std::vector<double> bareOpen;
+    for (int run = 0; run < 10; ++run) {
+        for (int who = 0; who < 2; ++who) {
+            if ((run + who) % 2 == 0) {
+                QElapsedTimer t;
+                t.start();
+                BarePipeline bare(nativePath);
+                if (!bare.OpenToFirstFrame())
+                    return 1;
+                bareOpen.push_back(Ms(t));
+            } else {
+                Owner owner;
+                QElapsedTimer t;
+                t.start();
+                if (!OpenPlayer(owner, path))
+                    return 1;
+                oursOpen.push_back(Ms(t));
+            }
+        }
+    }
+    const double openRatio = Median(oursOpen) / Median(bareOpen);
+    std::printf("open to first frame: player %.1f ms, bare pipeline %.1f ms, ratio %.2f (goal <= 1.3)\n",
+        Median(oursOpen), Median(bareOpen), openRatio);
+
+    // --- one-frame step back ---
+    Owner owner;
+    BarePipeline bare(nativePath);
+    if (!OpenPlayer(owner, path) || !bare.OpenToFirstFrame())
+        return 1;
+    const int first = 119; // steps back through most of a group of pictures and across a keyframe
+    const int steps = 40;
+    double oursStep = 0;
+    double bareStep = 0;
+    for (int round = 0; round < 2; ++round) {
+        owner.player.SeekToFrame(first);
+        owner.player.WaitUntilSettled(10000);
+        bare.SeekAndWait(first * kFrameTime * 100 + kFrameTime * 50);
+        for (int i = 1; i <= steps; ++i) {
+            const int frame = first - i;
+            // Alternate who goes first so that neither profits from the other's cache.
+            for (int who = 0; who < 2; ++who) {
+                const bool oursNow = ((i + round + who) % 2) == 0;
+                QElapsedTimer t;
+                t.start();
+                if (oursNow) {
+                    owner.player.SeekToFrame(frame);
+                    owner.player.WaitUntilSettled(10000);
+                    oursStep += Ms(t);
+                } else {
+                    bare.SeekAndWait(frame * kFrameTime * 100 + kFrameTime * 50);
+                    bareStep += Ms(t);
+                }
+            }
+        }
+    }
+    LONGLONG shown = -1;
+    owner.player.GetCurrentFrame(&shown);
+    const double stepRatio = oursStep / bareStep;
+    std::printf(
+        "one-frame step back: player %.2f ms, bare pipeline %.2f ms per step, ratio %.2f (goal <= 1.0)"
+        " [ends on frame %lld]\n",
+        oursStep / (2 * steps), bareStep / (2 * steps), stepRatio, static_cast<long long>(shown));
+
+    // --- 1x reverse from the end ---
+    const int last = kFrames - 1;
+    owner.player.SeekToFrame(last);
+    owner.player.WaitUntilSettled(10000);
+    owner.player.SetRate(-1.0);
+    owner.player.WaitUntilSettled(10000);
+    const long long oursBefore = FramesDrawn(owner.player);
+    QElapsedTimer t;
+    t.start();
+    owner.player.Run();
+    QTimer limit; // wakes the wait below at the latest after 30 s
+    limit.start(30000);
+    while (!owner.complete && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double oursSeconds = Ms(t) / 1000;
+    const long long oursShown = FramesDrawn(owner.player) - oursBefore;
+    owner.player.Pause();
+
+    bare.SeekAndWait(last * kFrameTime * 100 + kFrameTime * 50, -1.0);
+    const long long bareBefore = bare.FramesSeen();
+    t.restart();
+    const bool bareEnded = bare.PlayUntilEnd(30000);
+    const double bareSeconds = Ms(t) / 1000;
+    const long long bareShown = bare.FramesSeen() - bareBefore;
+    const double expected = last + 1;
+    std::printf("1x reverse: player shows %lld of %d frames (%.1f%%) in %.2f s%s, bare pipeline %lld "
+                "(%.1f%%) in %.2f s%s,"
+                " ratio %.2f (goal >= 95%% shown)\n",
+        oursShown, last + 1, 100.0 * oursShown / expected, oursSeconds, owner.complete ? "" : " (no end)",
+        bareShown, 100.0 * bareShown / expected, bareSeconds, bareEnded ? "" : " (no end)",
+        bareShown > 0 ? static_cast<double>(oursShown) / bareShown : 0.0);
+    return 0;
+}
