@@ -186,35 +186,52 @@ int main(int argc, char** argv)
         oursStep / (2 * steps), bareStep / (2 * steps), stepRatio, static_cast<long long>(shown));
 
     // --- 1x reverse from the end ---
+    // Reverse play is bound by decoding speed, so a busy machine shows in it: three rounds, each
+    // side going first in turn, and the median of each side.
     const int last = kFrames - 1;
-    owner.player.SeekToFrame(last);
-    owner.player.WaitUntilSettled(10000);
-    owner.player.SetRate(-1.0);
-    owner.player.WaitUntilSettled(10000);
-    const long long oursBefore = FramesDrawn(owner.player);
-    QElapsedTimer t;
-    t.start();
-    owner.player.Run();
-    QTimer limit; // wakes the wait below at the latest after 30 s
-    limit.start(30000);
-    while (!owner.complete && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double oursSeconds = Ms(t) / 1000;
-    const long long oursShown = FramesDrawn(owner.player) - oursBefore;
-    owner.player.Pause();
-
-    bare.SeekAndWait(last * kFrameTime * 100 + kFrameTime * 50, -1.0);
-    const long long bareBefore = bare.FramesSeen();
-    t.restart();
-    const bool bareEnded = bare.PlayUntilEnd(30000);
-    const double bareSeconds = Ms(t) / 1000;
-    const long long bareShown = bare.FramesSeen() - bareBefore;
     const double expected = last + 1;
-    std::printf("1x reverse: player shows %lld of %d frames (%.1f%%) in %.2f s%s, bare pipeline %lld "
-                "(%.1f%%) in %.2f s%s,"
-                " ratio %.2f (goal >= 95%% shown)\n",
-        oursShown, last + 1, 100.0 * oursShown / expected, oursSeconds, owner.complete ? "" : " (no end)",
-        bareShown, 100.0 * bareShown / expected, bareSeconds, bareEnded ? "" : " (no end)",
-        bareShown > 0 ? static_cast<double>(oursShown) / bareShown : 0.0);
+    std::vector<double> oursShown;
+    std::vector<double> bareShown;
+    for (int round = 0; round < 3; ++round) {
+        for (int who = 0; who < 2; ++who) {
+            if ((round + who) % 2 == 0) {
+                Owner reverse;
+                if (!OpenPlayer(reverse, path))
+                    return 1;
+                reverse.player.SeekToFrame(last);
+                reverse.player.WaitUntilSettled(10000);
+                reverse.player.SetRate(-1.0);
+                reverse.player.WaitUntilSettled(10000);
+                const long long before = FramesDrawn(reverse.player);
+                QElapsedTimer t;
+                t.start();
+                reverse.player.Run();
+                QTimer limit; // wakes the wait below at the latest after 30 s
+                limit.start(30000);
+                while (!reverse.complete && t.elapsed() < 30000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                oursShown.push_back(static_cast<double>(FramesDrawn(reverse.player) - before));
+                std::printf("  reverse round %d: player shows %.0f frames in %.2f s%s\n", round,
+                    oursShown.back(), Ms(t) / 1000, reverse.complete ? "" : " (no end)");
+            } else {
+                BarePipeline reverse(nativePath);
+                if (!reverse.OpenToFirstFrame())
+                    return 1;
+                reverse.SeekAndWait(last * kFrameTime * 100 + kFrameTime * 50, -1.0);
+                const long long before = reverse.FramesSeen();
+                QElapsedTimer t;
+                t.start();
+                const bool ended = reverse.PlayUntilEnd(30000);
+                bareShown.push_back(static_cast<double>(reverse.FramesSeen() - before));
+                std::printf("  reverse round %d: bare pipeline shows %.0f frames in %.2f s%s\n", round,
+                    bareShown.back(), Ms(t) / 1000, ended ? "" : " (no end)");
+            }
+        }
+    }
+    const double ours = Median(oursShown);
+    const double ref = Median(bareShown);
+    std::printf("1x reverse: player shows %.0f of %d frames (%.1f%%), bare pipeline %.0f (%.1f%%), ratio %.2f"
+                " (goal >= 95%% shown)\n",
+        ours, last + 1, 100.0 * ours / expected, ref, 100.0 * ref / expected, ref > 0 ? ours / ref : 0.0);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "platform/media/SourceFilter.h"
 #include "platform/media/VideoRenderer.h"
 
+#include <gst/video/gstvideodecoder.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -589,6 +591,7 @@ HRESULT FilterGraph::Seek(double rate, LONGLONG position)
 {
     if (auto video = ConnectedVideoRenderer())
         video->PrepareForRate(rate);
+    SetDecoderQos(std::fabs(rate) > 1.0);
     const gint64 at = position * gstutil::kHundredNs;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     gboolean ok = FALSE;
@@ -602,6 +605,23 @@ HRESULT FilterGraph::Seek(double rate, LONGLONG position)
         return E_FAIL;
     m_lastSeek = position;
     return S_OK;
+}
+
+void FilterGraph::SetDecoderQos(bool enabled)
+{
+    // Video decoders drop frames on the sink's quality messages. Backwards at normal speed each
+    // group of pictures arrives in one burst, and a decoder reading that as lateness throws away
+    // whole groups; up to normal speed every frame is decoded and shown.
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_VIDEO_DECODER(element) && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "qos"))
+            g_object_set(element, "qos", enabled ? TRUE : FALSE, nullptr);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
 }
 
 HRESULT FilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)

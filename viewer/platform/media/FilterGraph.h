@@ -94,6 +94,7 @@ private:
     HRESULT FrameCount(LONGLONG* frames);
     LONGLONG FrameTime();
     HRESULT Seek(double rate, LONGLONG position);
+    void SetDecoderQos(bool enabled);
     std::shared_ptr<VideoRenderer> ConnectedVideoRenderer() const;
     std::shared_ptr<AudioRenderer> ConnectedAudioRenderer() const;
     void DeliverNotification();

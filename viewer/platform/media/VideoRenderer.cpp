@@ -7,6 +7,7 @@
 #include <gst/video/video.h>
 
 #include <QPainter>
+#include <cmath>
 #include <mutex>
 
 namespace platform::media
@@ -158,9 +159,7 @@ HRESULT VideoRenderer::LinkStream(GstElement* pipeline, GstPad* source)
     }
     g_object_set(convert, "n-threads", static_cast<guint>(m_converterThreads), nullptr);
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
-    // qos lets the sink drop late frames so that fast and reverse rates keep their speed.
-    g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "enable-last-sample", FALSE, "max-buffers", 2,
-        nullptr);
+    g_object_set(sink, "caps", caps, "sync", TRUE, "enable-last-sample", FALSE, "max-buffers", 2, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample = OnNewSample;
@@ -172,9 +171,12 @@ HRESULT VideoRenderer::LinkStream(GstElement* pipeline, GstPad* source)
         new std::shared_ptr<FrameStore>(m_store), DeleteStoreRef);
     gst_object_unref(sinkPad);
 
-    GstElement* bin = gstutil::MakeSinkBin("video-renderer", { convert, sink });
+    GstElement* bin = gstutil::MakeSinkBin("video-renderer", { queue, convert, sink });
     if (!bin || !gstutil::LinkIntoPipeline(pipeline, source, bin))
         return VFW_E_CANNOT_RENDER;
+    m_queue = queue;
+    m_sink = sink;
+    PrepareForRate(1.0);
     m_pipeline = pipeline;
     m_bin = bin;
     if (m_sourcePad)
@@ -194,6 +196,7 @@ void VideoRenderer::ForgetElements()
 {
     m_bin = nullptr;
     m_queue = nullptr;
+    m_sink = nullptr;
     m_pipeline = nullptr;
 }
 
@@ -332,8 +335,9 @@ bool VideoRenderer::FreshFrameTime(long long* time) const
 
 void VideoRenderer::PrepareForRate(double rate)
 {
-    if (!m_queue)
+    if (!m_queue || !m_sink)
         return;
+    g_object_set(m_sink, "qos", std::fabs(rate) > 1.0 ? TRUE : FALSE, nullptr);
     if (rate < 0) {
         g_object_set(m_queue, "max-size-buffers", 0u, "max-size-bytes", 256u * 1024u * 1024u, "max-size-time",
             static_cast<guint64>(3 * GST_SECOND), nullptr);

@@ -48,9 +48,11 @@ public:
     // For the graph: the stream time (100 ns) of the newest frame when one arrived since the
     // last flush (seek); the source pad the stream comes from.
     bool FreshFrameTime(long long* time) const;
-    // Sizes the frame queue in front of the renderer for playing at `rate`: backwards, decoders
-    // hand out a whole group of pictures at once, and the queue lets the next group be decoded
-    // while this one is shown.
+    // Prepares the renderer for playing at `rate`. Backwards, decoders hand out a whole group of
+    // pictures at once: the frame queue lets the next group be decoded while this one is shown.
+    // Frames are dropped to keep up (quality of service) only above normal speed: at 1x the
+    // decoder keeps up, and the burst at each group would otherwise make the decoder throw
+    // away whole groups.
     void PrepareForRate(double rate);
     // Converter threads: 0 lets the converter use every core, 1 keeps it small (grid panes).
     void SetConverterThreads(int threads) { m_converterThreads = threads; }
@@ -71,6 +73,7 @@ private:
     GstElement* m_pipeline = nullptr;
     GstElement* m_bin = nullptr;
     GstElement* m_queue = nullptr;
+    GstElement* m_sink = nullptr;
     int m_converterThreads = 0;
     GstPad* m_sourcePad = nullptr;
 };
