@@ -74,39 +74,31 @@ QImage ModelWindow(int w, int h)
     p.fillRect(kEdgeW - 1, kCaption - 1, 1, h - kCaption - kEdgeW + 2, kInnerLine);
     p.fillRect(w - kEdgeW, kCaption - 1, 1, h - kCaption - kEdgeW + 2, kInnerLine);
     p.fillRect(kEdgeW - 1, h - kEdgeW, w - 2 * kEdgeW + 2, 1, kInnerLine);
-    // Outline with rounded top corners (radius 7), square at the bottom.
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath outline;
-    const qreal r = kRadius;
-    outline.moveTo(0.5, h - 0.5);
-    outline.lineTo(0.5, r);
-    outline.arcTo(QRectF(0.5, 0.5, 2 * r - 1, 2 * r - 1), 180, -90);
-    outline.lineTo(w - r, 0.5);
-    outline.arcTo(QRectF(w - 2 * r + 0.5, 0.5, 2 * r - 1, 2 * r - 1), 90, -90);
-    outline.lineTo(w - 0.5, h - 0.5);
-    outline.closeSubpath();
-    p.setPen(QPen(kBorder, 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(outline);
+    // Outline: one pixel of border colour on the left, top and right, square at the bottom.
+    p.fillRect(0, 0, w, 1, kBorder);
+    p.fillRect(0, 0, 1, h, kBorder);
+    p.fillRect(w - 1, 0, 1, h, kBorder);
+    p.fillRect(0, h - 1, w, 1, kBorder);
     // A thin accent along the top of the caption, inside the outline.
-    p.setClipRect(0, 1, w, 2);
-    QPainterPath accent;
-    accent.moveTo(1.5, r);
-    accent.arcTo(QRectF(1.5, 1.5, 2 * r - 3, 2 * r - 3), 180, -90);
-    accent.lineTo(w - r, 1.5);
-    accent.arcTo(QRectF(w - 2 * r + 1.5, 1.5, 2 * r - 3, 2 * r - 3), 90, -90);
-    p.setPen(QPen(kAccent, 2.0));
-    p.drawPath(accent);
+    p.fillRect(1, 1, w - 2, 2, kAccent);
     p.end();
 
-    // Outside the corner cut of the window region: key colour.
+    // The top corners follow the window region exactly: outside it the key colour, and the
+    // region's own edge pixels take the border colour, so the rounded corner stays crisp.
     QRegion region(0, 0, w + 1, h + 1);
     region -= QRegion(0, 0, 7, 7) - QRegion(QRect(0, 0, 14, 14), QRegion::Ellipse);
     region -= QRegion(w + 1 - 7, 0, 7, 7) - QRegion(QRect(w + 1 - 14, 0, 14, 14), QRegion::Ellipse);
-    for (int y = 0; y < 7; ++y) {
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && region.contains(QPoint(x, y)); };
+    for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (!region.contains(QPoint(x, y)))
+            if (x >= 8 && x < w - 8)
+                continue;
+            if (!inside(x, y)) {
                 img.setPixelColor(x, y, kKey);
+                continue;
+            }
+            if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1))
+                img.setPixelColor(x, y, kBorder);
         }
     }
     return img;
@@ -265,14 +257,18 @@ QImage Title(const QImage& model, const QString& text, int kind, State state)
         }
     }
     QFont font(g_font);
-    font.setPixelSize(12);
     font.setBold(true);
     font.setHintingPreference(QFont::PreferFullHinting);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    const int textW = fm.horizontalAdvance(text);
     const int iconW = 10;
     const int gap = 3;
+    // 12 pixels where the name fits with its pictogram, smaller for a longer name.
+    int textW = 0;
+    for (int px = 12; px >= 9; --px) {
+        font.setPixelSize(px);
+        textW = QFontMetrics(font).horizontalAdvance(text);
+        if (iconW + gap + textW <= 46)
+            break;
+    }
     const int total = iconW + gap + textW;
     const int x0 = (48 - total) / 2;
     const QRectF iconRect(x0, 7, iconW, 10);
@@ -284,6 +280,7 @@ QImage Title(const QImage& model, const QString& text, int kind, State state)
     case 3: PinIcon(p, iconRect, mark); break;
     default: HelpIcon(p, iconRect, mark, paper); break;
     }
+    p.setFont(font); // the pictogram may have chosen its own
     p.setPen(ink);
     p.drawText(QRect(x0 + iconW + gap, 0, textW + 2, 24), Qt::AlignVCenter | Qt::AlignLeft, text);
     p.end();
