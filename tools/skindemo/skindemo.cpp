@@ -25,7 +25,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QWidget* Placeholder(QWidget* parent, const QString& text, QColor back, QColor ink)
 {
@@ -42,9 +43,10 @@ QWidget* Placeholder(QWidget* parent, const QString& text, QColor back, QColor i
 QWidget* ListView(QWidget* parent)
 {
     auto* list = new QTreeWidget(parent);
-    list->setHeaderLabels({QString::fromUtf8("종류"), QString::fromUtf8("시작 시각"), QString::fromUtf8("파일")});
+    list->setHeaderLabels(
+        { QString::fromUtf8("종류"), QString::fromUtf8("시작 시각"), QString::fromUtf8("파일") });
     list->setRootIsDecorated(false);
-    const char* kinds[] = {"상시", "이벤트", "상시", "주차모션", "사용자", "상시"};
+    const char* kinds[] = { "상시", "이벤트", "상시", "주차모션", "사용자", "상시" };
     for (int i = 0; i < 6; ++i) {
         auto* item = new QTreeWidgetItem(list);
         item->setText(0, QString::fromUtf8(kinds[i]));
@@ -56,7 +58,8 @@ QWidget* ListView(QWidget* parent)
     return list;
 }
 
-class DemoFrame : public CSkinFrameWnd {
+class DemoFrame : public CSkinFrameWnd
+{
 public:
     BOOL PreCreateWindow(platform::CreateStruct& cs) override
     {
@@ -88,21 +91,38 @@ public:
         right->SetRowInfo(0, h - 230, 10);
         right->SetRowInfo(1, 50, 10);
         right->SetRowInfo(2, 180, 10);
-        left->AddView(0, 0, [](QWidget* p, platform::CreateContext*) { return ListView(p); }, {373, h - 373}, ctx);
-        left->AddView(1, 0, [](QWidget* p, platform::CreateContext*) {
-            return Placeholder(p, QString::fromUtf8("지도"), QColor(0xE9, 0xEF, 0xE4), QColor(0x55, 0x66, 0x55));
-        }, {373, 373}, ctx);
-        left->AddView(2, 0, [](QWidget* p, platform::CreateContext*) { return new QWidget(p); }, {0, 0}, ctx);
-        right->AddView(0, 0, [](QWidget* p, platform::CreateContext*) {
-            return Placeholder(p, QString::fromUtf8("영상"), QColor(0x10, 0x12, 0x16), QColor(0x80, 0x88, 0x94));
-        }, {w - 373, h - 230}, ctx);
-        right->AddView(1, 0, [](QWidget* p, platform::CreateContext*) {
-            return Placeholder(p, QString::fromUtf8("재생 제어"), QColor(0xF3, 0xF5, 0xF8), QColor(0x44, 0x4C, 0x58));
-        }, {w - 373, 50}, ctx);
-        right->AddView(2, 0, [](QWidget* p, platform::CreateContext*) {
-            return Placeholder(p, QString::fromUtf8("G 센서"), Qt::white, QColor(0x44, 0x4C, 0x58));
-        }, {w - 373, 180}, ctx);
-        for (auto* s : {outer, left, right}) {
+        left->AddView(
+            0, 0, [](QWidget* p, platform::CreateContext*) { return ListView(p); }, { 373, h - 373 }, ctx);
+        left->AddView(
+            1, 0,
+            [](QWidget* p, platform::CreateContext*) {
+                return Placeholder(
+                    p, QString::fromUtf8("지도"), QColor(0xE9, 0xEF, 0xE4), QColor(0x55, 0x66, 0x55));
+            },
+            { 373, 373 }, ctx);
+        left->AddView(
+            2, 0, [](QWidget* p, platform::CreateContext*) { return new QWidget(p); }, { 0, 0 }, ctx);
+        right->AddView(
+            0, 0,
+            [](QWidget* p, platform::CreateContext*) {
+                return Placeholder(
+                    p, QString::fromUtf8("영상"), QColor(0x10, 0x12, 0x16), QColor(0x80, 0x88, 0x94));
+            },
+            { w - 373, h - 230 }, ctx);
+        right->AddView(
+            1, 0,
+            [](QWidget* p, platform::CreateContext*) {
+                return Placeholder(
+                    p, QString::fromUtf8("재생 제어"), QColor(0xF3, 0xF5, 0xF8), QColor(0x44, 0x4C, 0x58));
+            },
+            { w - 373, 50 }, ctx);
+        right->AddView(
+            2, 0,
+            [](QWidget* p, platform::CreateContext*) {
+                return Placeholder(p, QString::fromUtf8("G 센서"), Qt::white, QColor(0x44, 0x4C, 0x58));
+            },
+            { w - 373, 180 }, ctx);
+        for (auto* s : { outer, left, right }) {
             s->SetLocked(1);
             s->SetGapAndBorder(2, 2);
         }
@@ -110,9 +130,11 @@ public:
     }
 };
 
-class DemoDialog : public CSkinDialog {
+class DemoDialog : public CSkinDialog
+{
 public:
-    DemoDialog() : CSkinDialog(108)
+    DemoDialog()
+        : CSkinDialog(108)
     {
         SetTemplateSize(200, 56);
         auto* bar = new QProgressBar(Client());
@@ -173,8 +195,8 @@ int main(int argc, char** argv)
 
     g_global.LoadBitmaps();
     g_global.LoadIcons();
-    const COLORREF palette[5] = {RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0),
-                                 RGB(178, 178, 178)};
+    const COLORREF palette[5]
+        = { RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0), RGB(178, 178, 178) };
     for (UINT i = 0; i < 5; ++i)
         g_global.SetColor(i, palette[i]);
 
@@ -189,18 +211,22 @@ int main(int argc, char** argv)
         const QImage shot = Composite(frame);
         ok &= Save(shot, out + QStringLiteral("/frame.png"));
         // The caption's left half and right end, three times as large.
-        ok &= Save(shot.copy(16, 16, 480, 40).scaled(1440, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
-                   out + QStringLiteral("/caption_left_zoom.png"));
-        ok &= Save(shot.copy(shot.width() - 200, 16, 200, 40).scaled(600, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
-                   out + QStringLiteral("/caption_right_zoom.png"));
+        ok &= Save(
+            shot.copy(16, 16, 480, 40).scaled(1440, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+            out + QStringLiteral("/caption_left_zoom.png"));
+        ok &= Save(shot.copy(shot.width() - 200, 16, 200, 40)
+                       .scaled(600, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+            out + QStringLiteral("/caption_right_zoom.png"));
         Hover(frame, QPoint(260, 12));
-        ok &= Save(Composite(frame).copy(16, 16, 480, 40).scaled(1440, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
-                   out + QStringLiteral("/caption_title_hover_zoom.png"));
+        ok &= Save(Composite(frame)
+                       .copy(16, 16, 480, 40)
+                       .scaled(1440, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+            out + QStringLiteral("/caption_title_hover_zoom.png"));
         Hover(frame, QPoint(1000, 12));
         const QImage closeHover = Composite(frame);
         ok &= Save(closeHover.copy(closeHover.width() - 200, 16, 200, 40)
                        .scaled(600, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
-                   out + QStringLiteral("/caption_close_hover_zoom.png"));
+            out + QStringLiteral("/caption_close_hover_zoom.png"));
     }
     {
         DemoDialog dialog;

@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <climits>
 
-namespace platform {
+namespace platform
+{
 
-SplitterWnd::SplitterWnd(QWidget* parent) : QWidget(parent) {}
+SplitterWnd::SplitterWnd(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 SplitterWnd::~SplitterWnd() = default;
 
@@ -23,15 +27,16 @@ BOOL SplitterWnd::CreateStatic(QWidget* parent, int rows, int columns, DWORD sty
         parent = window->Client();
     setParent(parent);
     SetDlgCtrlID(this, static_cast<int>(id));
-    m_rows.assign(static_cast<size_t>(rows), RowColInfo{});
-    m_columns.assign(static_cast<size_t>(columns), RowColInfo{});
+    m_rows.assign(static_cast<size_t>(rows), RowColInfo {});
+    m_columns.assign(static_cast<size_t>(columns), RowColInfo {});
     setMouseTracking(true);
     if (style & WS_VISIBLE)
         show();
     return TRUE;
 }
 
-BOOL SplitterWnd::CreateView(int row, int column, const ViewFactory& view, QSize initialSize, CreateContext* context)
+BOOL SplitterWnd::CreateView(
+    int row, int column, const ViewFactory& view, QSize initialSize, CreateContext* context)
 {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount() || !view)
         return FALSE;
@@ -76,9 +81,15 @@ void SplitterWnd::GetColumnInfo(int column, int& cur, int& min) const
     min = m_columns.at(static_cast<size_t>(column)).minSize;
 }
 
-int SplitterWnd::IdFromRowCol(int row, int column) const { return AFX_IDW_PANE_FIRST + row * 16 + column; }
+int SplitterWnd::IdFromRowCol(int row, int column) const
+{
+    return AFX_IDW_PANE_FIRST + row * 16 + column;
+}
 
-QWidget* SplitterWnd::GetPane(int row, int column) const { return GetDlgItem(this, IdFromRowCol(row, column)); }
+QWidget* SplitterWnd::GetPane(int row, int column) const
+{
+    return GetDlgItem(this, IdFromRowCol(row, column));
+}
 
 void SplitterWnd::LayoutRowCol(std::vector<RowColInfo>& infos, int extent, int gap, int start)
 {
@@ -125,19 +136,19 @@ SplitterWnd::BarHit SplitterWnd::HitTestBar(QPoint pos) const
     for (size_t i = 0; i + 1 < m_columns.size(); ++i) {
         const int left = m_columns[i].pos + m_columns[i].curSize;
         if (pos.x() >= left && pos.x() < m_columns[i + 1].pos)
-            return {true, static_cast<int>(i)};
+            return { true, static_cast<int>(i) };
     }
     for (size_t i = 0; i + 1 < m_rows.size(); ++i) {
         const int top = m_rows[i].pos + m_rows[i].curSize;
         if (pos.y() >= top && pos.y() < m_rows[i + 1].pos)
-            return {false, static_cast<int>(i)};
+            return { false, static_cast<int>(i) };
     }
     return {};
 }
 
 void SplitterWnd::OnLButtonDown(QMouseEvent* event)
 {
-    m_tracking = event->button() == Qt::LeftButton ? HitTestBar(event->position().toPoint()) : BarHit{};
+    m_tracking = event->button() == Qt::LeftButton ? HitTestBar(event->position().toPoint()) : BarHit {};
 }
 
 void SplitterWnd::OnMouseMove(QMouseEvent* event)
@@ -177,13 +188,25 @@ BOOL SplitterWnd::OnSetCursor(QPoint pos)
     return TRUE;
 }
 
-void SplitterWnd::OnEraseBkgnd(QPainter& painter) { painter.fillRect(rect(), QColor(0xD6, 0xDD, 0xE6)); }
+void SplitterWnd::OnEraseBkgnd(QPainter& painter)
+{
+    painter.fillRect(rect(), QColor(0xD6, 0xDD, 0xE6));
+}
 
-void SplitterWnd::mousePressEvent(QMouseEvent* event) { OnLButtonDown(event); }
+void SplitterWnd::mousePressEvent(QMouseEvent* event)
+{
+    OnLButtonDown(event);
+}
 
-void SplitterWnd::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(event); }
+void SplitterWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event);
+}
 
-void SplitterWnd::mouseReleaseEvent(QMouseEvent* event) { OnLButtonUp(event); }
+void SplitterWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    OnLButtonUp(event);
+}
 
 void SplitterWnd::resizeEvent(QResizeEvent* event)
 {

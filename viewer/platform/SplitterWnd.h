@@ -14,9 +14,11 @@
 
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-class SplitterWnd : public QWidget {
+class SplitterWnd : public QWidget
+{
     Q_OBJECT
 public:
     struct RowColInfo {
@@ -32,10 +34,11 @@ public:
     // Makes this a rows x columns static splitter, child of parent (of its client area when
     // parent is a platform::Window), carrying control id id.
     BOOL CreateStatic(QWidget* parent, int rows, int columns, DWORD style = WS_CHILD | WS_VISIBLE,
-                      UINT id = AFX_IDW_PANE_FIRST);
+        UINT id = AFX_IDW_PANE_FIRST);
     // Creates the view of pane (row, column); the initial size becomes the column's ideal width
     // and the row's ideal height. FALSE when the pane already has a view or creation fails.
-    virtual BOOL CreateView(int row, int column, const ViewFactory& view, QSize initialSize, CreateContext* context);
+    virtual BOOL CreateView(
+        int row, int column, const ViewFactory& view, QSize initialSize, CreateContext* context);
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     int GetColumnCount() const { return static_cast<int>(m_columns.size()); }

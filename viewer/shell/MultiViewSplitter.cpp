@@ -4,7 +4,8 @@
 
 #include <QMouseEvent>
 
-CMultiViewSplitter::CMultiViewSplitter(QWidget* parent) : platform::SplitterWnd(parent)
+CMultiViewSplitter::CMultiViewSplitter(QWidget* parent)
+    : platform::SplitterWnd(parent)
 {
     m_cxSplitterGap = m_cySplitterGap = 1;
     m_cxBorder = m_cyBorder = 1;
@@ -19,7 +20,7 @@ void CMultiViewSplitter::SetGapAndBorder(int gap, int border)
 }
 
 int CMultiViewSplitter::AddView(int row, int column, const platform::ViewFactory& view, QSize initialSize,
-                                platform::CreateContext* context)
+    platform::CreateContext* context)
 {
     const int oldId = HideCurrentView(row, column);
     if (!CreateView(row, column, view, initialSize, context)) {

@@ -11,7 +11,8 @@
 
 #include <map>
 
-class CMultiViewSplitter : public platform::SplitterWnd {
+class CMultiViewSplitter : public platform::SplitterWnd
+{
     Q_OBJECT
 public:
     explicit CMultiViewSplitter(QWidget* parent = nullptr);
@@ -30,7 +31,7 @@ public:
     // Creates a view in the pane and shows it; its id, or -1 (the pane then shows its previous
     // view again and no id is used up).
     int AddView(int row, int column, const platform::ViewFactory& view, QSize initialSize,
-                platform::CreateContext* context);
+        platform::CreateContext* context);
     // Makes view id the pane's shown view (the view shown before is not hidden here).
     void ShowView(int row, int column, int id);
     // Hides the pane's shown view; its id, or -1 when the pane shows nothing.

@@ -9,7 +9,8 @@
 #include "platform/Dialog.h"
 #include "shell/SkinChrome.h"
 
-class CSkinDialog : public platform::Dialog {
+class CSkinDialog : public platform::Dialog
+{
     Q_OBJECT
 public:
     explicit CSkinDialog(UINT templateId, QWidget* parent = nullptr);

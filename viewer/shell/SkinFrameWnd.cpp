@@ -4,12 +4,25 @@
 
 #include <QPainter>
 
-namespace {
-bool IsKeyboardMessage(UINT message) { return message >= WM_KEYDOWN && message <= 0x0109; }
+namespace
+{
+bool IsKeyboardMessage(UINT message)
+{
+    return message >= WM_KEYDOWN && message <= 0x0109;
+}
 
-constexpr UINT NormalTitle(int t) { return 20 + 3 * static_cast<UINT>(t); }
-constexpr UINT PressedTitle(int t) { return 21 + 3 * static_cast<UINT>(t); }
-constexpr UINT HoverTitle(int t) { return 22 + 3 * static_cast<UINT>(t); }
+constexpr UINT NormalTitle(int t)
+{
+    return 20 + 3 * static_cast<UINT>(t);
+}
+constexpr UINT PressedTitle(int t)
+{
+    return 21 + 3 * static_cast<UINT>(t);
+}
+constexpr UINT HoverTitle(int t)
+{
+    return 22 + 3 * static_cast<UINT>(t);
+}
 
 // Copies an image leaving out the pixels of the key colour.
 void DrawTransparent(QPainter& painter, QPoint at, const QImage& image, COLORREF key)
@@ -27,7 +40,8 @@ void DrawTransparent(QPainter& painter, QPoint at, const QImage& image, COLORREF
 }
 } // namespace
 
-CSkinFrameWnd::CSkinFrameWnd(QWidget* parent) : platform::FrameWnd(parent)
+CSkinFrameWnd::CSkinFrameWnd(QWidget* parent)
+    : platform::FrameWnd(parent)
 {
     QPalette palette = Client()->palette();
     palette.setColor(QPalette::Window, g_global.GetQColor(1));
@@ -39,7 +53,7 @@ CSkinFrameWnd::~CSkinFrameWnd() = default;
 std::unique_ptr<QMenu> CSkinFrameWnd::LoadSkinMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    for (const char* title : {"파일(&F)", "영상제어", "화면제어", "지도(&M)", "도움말(&H)"}) {
+    for (const char* title : { "파일(&F)", "영상제어", "화면제어", "지도(&M)", "도움말(&H)" }) {
         auto* popup = new QMenu(QString::fromUtf8(title), menu.get());
         menu->addMenu(popup);
     }
@@ -126,8 +140,8 @@ QRect CSkinFrameWnd::TitleHitRect(int t, const QRect& windowRect) const
     int x = kTitleLeft;
     for (int i = 0; i < t; ++i)
         x += m_titleSizes[static_cast<size_t>(i)].width();
-    return QRect(windowRect.left() + x, windowRect.top() + kTitleTop, m_titleSizes[static_cast<size_t>(t)].width(),
-                 m_titleSizes[static_cast<size_t>(t)].height());
+    return QRect(windowRect.left() + x, windowRect.top() + kTitleTop,
+        m_titleSizes[static_cast<size_t>(t)].width(), m_titleSizes[static_cast<size_t>(t)].height());
 }
 
 void CSkinFrameWnd::OnNcPaint(QPainter& painter)
@@ -149,13 +163,17 @@ void CSkinFrameWnd::OnNcPaint(QPainter& painter)
         // The logo is loaded for this paint only.
         const QImage logo = g_global.LoadBitmapResource(kLogoBitmapId);
         if (!logo.isNull())
-            DrawTransparent(painter, QPoint(kLogoLeft, (m_skin.CaptionHeight() - logo.height()) / 2), logo, m_skin.m_keyColor);
+            DrawTransparent(painter, QPoint(kLogoLeft, (m_skin.CaptionHeight() - logo.height()) / 2), logo,
+                m_skin.m_keyColor);
         return;
     }
     m_skin.PaintCaptionText(painter, windowTitle(), height(), true, font());
 }
 
-void CSkinFrameWnd::OnPaint(QPainter& painter) { painter.fillRect(GetClientRect(), g_global.GetQColor(1)); }
+void CSkinFrameWnd::OnPaint(QPainter& painter)
+{
+    painter.fillRect(GetClientRect(), g_global.GetQColor(1));
+}
 
 BOOL CSkinFrameWnd::OnSetCursor(int hitTest)
 {
@@ -189,7 +207,10 @@ void CSkinFrameWnd::OnEnterSizeMove()
     m_skin.m_leaveTracking = FALSE;
 }
 
-void CSkinFrameWnd::OnExitSizeMove() { m_skin.m_leaveTracking = FALSE; }
+void CSkinFrameWnd::OnExitSizeMove()
+{
+    m_skin.m_leaveTracking = FALSE;
+}
 
 void CSkinFrameWnd::ResetTitles()
 {
@@ -202,13 +223,14 @@ void CSkinFrameWnd::ResetTitles()
 BOOL CSkinFrameWnd::PreTranslateMessage(platform::Msg& msg)
 {
     // Only keyboard messages are filtered: Alt+F4 and Escape. Enter passes.
-    if (IsKeyboardMessage(msg.message) && ((msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) || msg.wParam == VK_ESCAPE))
+    if (IsKeyboardMessage(msg.message)
+        && ((msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) || msg.wParam == VK_ESCAPE))
         return TRUE;
 
     const UINT m = msg.message;
     if (!HasCaption()
         || !(m == WM_NCLBUTTONDOWN || m == WM_NCMOUSEMOVE || m == WM_LBUTTONUP || m == WM_NCLBUTTONUP
-             || m == WM_NCMOUSELEAVE))
+            || m == WM_NCMOUSELEAVE))
         return platform::FrameWnd::PreTranslateMessage(msg);
 
     const QRect window = GetWindowRect();
@@ -241,9 +263,11 @@ BOOL CSkinFrameWnd::PreTranslateMessage(platform::Msg& msg)
             SetCapture();
             m_skin.m_pressed = 2;
             if (IsZoomed())
-                m_skin.SetButtonPicture(CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
+                m_skin.SetButtonPicture(
+                    CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
             else
-                m_skin.SetButtonPicture(CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
+                m_skin.SetButtonPicture(
+                    CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
             DrawSkin();
             return TRUE;
         }
@@ -251,9 +275,11 @@ BOOL CSkinFrameWnd::PreTranslateMessage(platform::Msg& msg)
             SetCapture();
             m_skin.m_pressed = 1;
             if (IsIconic())
-                m_skin.SetButtonPicture(CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
+                m_skin.SetButtonPicture(
+                    CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
             else
-                m_skin.SetButtonPicture(CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
+                m_skin.SetButtonPicture(
+                    CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
             DrawSkin();
             return TRUE;
         }

@@ -13,7 +13,8 @@
 
 #include <memory>
 
-class CSkinFrameWnd : public platform::FrameWnd {
+class CSkinFrameWnd : public platform::FrameWnd
+{
     Q_OBJECT
 public:
     static constexpr UINT kSkinMenuId = 128;
@@ -37,7 +38,10 @@ public:
     void DrawSkin();
 
     const CSkinChrome& Skin() const { return m_skin; }
-    HBITMAP TitlePicture(int t) const { return t >= 0 && t < kTitleCount ? m_titles[static_cast<size_t>(t)] : nullptr; }
+    HBITMAP TitlePicture(int t) const
+    {
+        return t >= 0 && t < kTitleCount ? m_titles[static_cast<size_t>(t)] : nullptr;
+    }
     // Where title t is drawn (window coordinates) and where it reacts (screen coordinates).
     QRect TitlePaintRect(int t) const;
     QRect TitleHitRect(int t, const QRect& windowRect) const;
@@ -65,6 +69,6 @@ private:
     int TitleX(int t) const;
 
     std::unique_ptr<QMenu> m_pSkinMenu;
-    std::array<QSize, kTitleCount> m_titleSizes{};
-    std::array<HBITMAP, kTitleCount> m_titles{};
+    std::array<QSize, kTitleCount> m_titleSizes {};
+    std::array<HBITMAP, kTitleCount> m_titles {};
 };

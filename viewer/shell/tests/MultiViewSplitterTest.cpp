@@ -8,7 +8,8 @@
 
 using platform::SplitterWnd;
 
-namespace {
+namespace
+{
 platform::ViewFactory Plain(const QString& name)
 {
     return [name](QWidget* parent, platform::CreateContext*) {
@@ -54,7 +55,7 @@ struct MainLayout {
         EXPECT_EQ(right->AddView(0, 0, Plain("video"), QSize(w - 373, h - 230), nullptr), 1);
         EXPECT_EQ(right->AddView(1, 0, Plain("bar"), QSize(w - 373, 50), nullptr), 2);
         EXPECT_EQ(right->AddView(2, 0, Plain("graph"), QSize(w - 373, 180), nullptr), 3);
-        for (auto* s : {outer, left, right}) {
+        for (auto* s : { outer, left, right }) {
             s->SetLocked(1);
             s->SetGapAndBorder(2, 2);
         }
@@ -76,17 +77,18 @@ TEST(MultiViewSplitterTest, LayoutRule)
         std::vector<int> sizes;
         std::vector<int> positions;
     } cases[] = {
-        {{{100, 10}, {50, 10}, {0, 0}}, 200, 2, {100, 50, 46}, {2, 104, 156}},
-        {{{100, 10}, {500, 10}, {0, 0}}, 200, 2, {100, 98, 0}, {2, 104, 202}},   // second does not fit
-        {{{5, 10}, {50, 10}}, 100, 2, {0, 98}, {2, 4}},                          // below its minimum: 0
-        {{{300, 10}, {50, 10}}, 100, 2, {100, 0}, {2, 102}},                     // no room left for the gap
-        {{{100, 10}, {50, 10}}, -5, 2, {0, 0}, {2, 2}},                          // negative extent counts as 0
-        {{{10, 0}}, 40, 7, {40}, {2}},                                           // a single row takes everything
+        { { { 100, 10 }, { 50, 10 }, { 0, 0 } }, 200, 2, { 100, 50, 46 }, { 2, 104, 156 } },
+        { { { 100, 10 }, { 500, 10 }, { 0, 0 } }, 200, 2, { 100, 98, 0 },
+            { 2, 104, 202 } }, // second does not fit
+        { { { 5, 10 }, { 50, 10 } }, 100, 2, { 0, 98 }, { 2, 4 } }, // below its minimum: 0
+        { { { 300, 10 }, { 50, 10 } }, 100, 2, { 100, 0 }, { 2, 102 } }, // no room left for the gap
+        { { { 100, 10 }, { 50, 10 } }, -5, 2, { 0, 0 }, { 2, 2 } }, // negative extent counts as 0
+        { { { 10, 0 } }, 40, 7, { 40 }, { 2 } }, // a single row takes everything
     };
     for (const auto& c : cases) {
         std::vector<Info> infos;
         for (auto [ideal, min] : c.idealMin)
-            infos.push_back(Info{ideal, min, 0, 0});
+            infos.push_back(Info { ideal, min, 0, 0 });
         SplitterWnd::LayoutRowCol(infos, c.extent, c.gap, 2);
         for (size_t i = 0; i < infos.size(); ++i) {
             EXPECT_EQ(infos[i].curSize, c.sizes[i]) << "extent " << c.extent << " row " << i;
@@ -102,17 +104,18 @@ TEST(MultiViewSplitterTest, MainWindowLayoutNumbers)
         QRect list, map, print, video, bar, graph;
     } cases[] = {
         // 1024 x 768 window: client 1008 x 730.
-        {{1008, 730}, {2, 2, 369, 358}, {2, 362, 369, 362}, {2, 724, 369, 0}, {2, 2, 625, 501}, {2, 505, 625, 50},
-         {2, 557, 625, 167}},
+        { { 1008, 730 }, { 2, 2, 369, 358 }, { 2, 362, 369, 362 }, { 2, 724, 369, 0 }, { 2, 2, 625, 501 },
+            { 2, 505, 625, 50 }, { 2, 557, 625, 167 } },
         // 1280 x 1024 window: client 1264 x 986.
-        {{1264, 986}, {2, 2, 369, 614}, {2, 618, 369, 362}, {2, 980, 369, 0}, {2, 2, 881, 757}, {2, 761, 881, 50},
-         {2, 813, 881, 167}},
+        { { 1264, 986 }, { 2, 2, 369, 614 }, { 2, 618, 369, 362 }, { 2, 980, 369, 0 }, { 2, 2, 881, 757 },
+            { 2, 761, 881, 50 }, { 2, 813, 881, 167 } },
     };
     for (const auto& c : cases) {
         MainLayout layout(c.client);
         EXPECT_EQ(layout.outer->geometry(), QRect(QPoint(0, 0), c.client));
         EXPECT_EQ(layout.left->geometry(), QRect(2, 2, 373, c.client.height() - 4));
-        EXPECT_EQ(layout.right->geometry(), QRect(377, 2, c.client.width() - 4 - 373 - 2, c.client.height() - 4));
+        EXPECT_EQ(
+            layout.right->geometry(), QRect(377, 2, c.client.width() - 4 - 373 - 2, c.client.height() - 4));
         EXPECT_EQ(layout.left->GetView(1)->geometry(), c.list);
         EXPECT_EQ(layout.left->GetView(2)->geometry(), c.map);
         EXPECT_EQ(layout.left->GetView(3)->geometry(), c.print);
@@ -125,7 +128,7 @@ TEST(MultiViewSplitterTest, MainWindowLayoutNumbers)
 
 TEST(MultiViewSplitterTest, PaneIdsAndTheViewsThatCarryThem)
 {
-    MainLayout layout({1008, 730});
+    MainLayout layout({ 1008, 730 });
     EXPECT_EQ(layout.outer->IdFromRowCol(0, 0), 0xE900);
     EXPECT_EQ(layout.outer->IdFromRowCol(0, 1), 0xE901);
     EXPECT_EQ(layout.left->IdFromRowCol(2, 0), 0xE920);
@@ -143,10 +146,10 @@ TEST(MultiViewSplitterTest, IdsCountFromOneAndFailuresUseNone)
     QWidget host;
     CMultiViewSplitter s;
     ASSERT_TRUE(s.CreateStatic(&host, 2, 2));
-    EXPECT_EQ(s.AddView(1, 1, Plain("a"), {50, 50}, nullptr), 1);
-    EXPECT_EQ(s.AddView(0, 0, Failing(), {50, 50}, nullptr), -1);
-    EXPECT_EQ(s.AddView(0, 1, Plain("b"), {50, 50}, nullptr), 2);
-    EXPECT_EQ(s.AddView(0, 0, Plain("c"), {50, 50}, nullptr), 3);
+    EXPECT_EQ(s.AddView(1, 1, Plain("a"), { 50, 50 }, nullptr), 1);
+    EXPECT_EQ(s.AddView(0, 0, Failing(), { 50, 50 }, nullptr), -1);
+    EXPECT_EQ(s.AddView(0, 1, Plain("b"), { 50, 50 }, nullptr), 2);
+    EXPECT_EQ(s.AddView(0, 0, Plain("c"), { 50, 50 }, nullptr), 3);
     EXPECT_EQ(s.GetView(0), nullptr);
     EXPECT_EQ(s.GetView(-1), nullptr);
     EXPECT_EQ(s.GetView(4), nullptr);
@@ -163,9 +166,9 @@ TEST(MultiViewSplitterTest, SecondViewInAPaneHidesTheFirst)
     host.show();
     CMultiViewSplitter s;
     ASSERT_TRUE(s.CreateStatic(&host, 1, 2));
-    ASSERT_EQ(s.AddView(0, 1, Plain("first"), {50, 50}, nullptr), 1);
+    ASSERT_EQ(s.AddView(0, 1, Plain("first"), { 50, 50 }, nullptr), 1);
     QWidget* first = s.GetView(1);
-    ASSERT_EQ(s.AddView(0, 1, Plain("second"), {60, 60}, nullptr), 2);
+    ASSERT_EQ(s.AddView(0, 1, Plain("second"), { 60, 60 }, nullptr), 2);
     QWidget* second = s.GetView(2);
     EXPECT_EQ(platform::GetDlgCtrlID(first), 0);
     EXPECT_FALSE(first->isVisible());
@@ -175,7 +178,7 @@ TEST(MultiViewSplitterTest, SecondViewInAPaneHidesTheFirst)
     EXPECT_EQ(s.GetCurrentView(0, 1, &id), second);
     EXPECT_EQ(id, 2);
     // A failing third view brings the second back.
-    EXPECT_EQ(s.AddView(0, 1, Failing(), {60, 60}, nullptr), -1);
+    EXPECT_EQ(s.AddView(0, 1, Failing(), { 60, 60 }, nullptr), -1);
     EXPECT_EQ(platform::GetDlgCtrlID(second), 0xE901);
     EXPECT_TRUE(second->isVisible());
     // Switching back by hand.
@@ -191,10 +194,10 @@ TEST(MultiViewSplitterTest, GapAndBorder)
     QWidget host;
     CMultiViewSplitter s;
     ASSERT_TRUE(s.CreateStatic(&host, 2, 2));
-    s.AddView(0, 0, Plain("a"), {100, 80}, nullptr);
-    s.AddView(0, 1, Plain("b"), {100, 80}, nullptr);
-    s.AddView(1, 0, Plain("c"), {100, 80}, nullptr);
-    s.AddView(1, 1, Plain("d"), {100, 80}, nullptr);
+    s.AddView(0, 0, Plain("a"), { 100, 80 }, nullptr);
+    s.AddView(0, 1, Plain("b"), { 100, 80 }, nullptr);
+    s.AddView(1, 0, Plain("c"), { 100, 80 }, nullptr);
+    s.AddView(1, 1, Plain("d"), { 100, 80 }, nullptr);
     s.resize(300, 200);
     s.RecalcLayout(); // gap and border 1 from the constructor
     EXPECT_EQ(s.GetPane(0, 0)->geometry(), QRect(1, 1, 100, 80));
@@ -213,8 +216,8 @@ TEST(MultiViewSplitterTest, LockedBarsIgnoreTheMouse)
     QWidget host;
     CMultiViewSplitter s;
     ASSERT_TRUE(s.CreateStatic(&host, 1, 2));
-    s.AddView(0, 0, Plain("a"), {100, 100}, nullptr);
-    s.AddView(0, 1, Plain("b"), {100, 100}, nullptr);
+    s.AddView(0, 0, Plain("a"), { 100, 100 }, nullptr);
+    s.AddView(0, 1, Plain("b"), { 100, 100 }, nullptr);
     s.SetGapAndBorder(6, 2);
     s.resize(300, 100);
     host.show();

@@ -12,9 +12,11 @@
 using testskin::IconColor;
 using testskin::PartColor;
 
-namespace {
+namespace
+{
 
-class KeyView : public QWidget {
+class KeyView : public QWidget
+{
 public:
     using QWidget::QWidget;
     std::vector<int> keys;
@@ -23,7 +25,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
 };
 
-class TestFrame : public CSkinFrameWnd {
+class TestFrame : public CSkinFrameWnd
+{
 public:
     using CSkinFrameWnd::OnActivate;
     KeyView* view = nullptr;
@@ -56,7 +59,8 @@ protected:
     }
 };
 
-class SkinFrameWndTest : public ::testing::Test {
+class SkinFrameWndTest : public ::testing::Test
+{
 protected:
     testskin::Skin skin;
 
@@ -85,13 +89,31 @@ TEST_F(SkinFrameWndTest, CaptionLayoutOfA1024PixelWindow)
         QPoint p;
         QColor c;
     } cases[] = {
-        {{988, 0}, PartColor(11)},  {{1013, 17}, PartColor(11)}, {{962, 0}, PartColor(9)},   {{987, 17}, PartColor(9)},
-        {{936, 0}, PartColor(8)},   {{961, 17}, PartColor(8)},   {{935, 0}, PartColor(1)},   {{1015, 5}, PartColor(2)},
-        {{201, 6}, PartColor(20)},  {{247, 28}, PartColor(20)},  {{249, 6}, PartColor(23)},  {{297, 6}, PartColor(26)},
-        {{345, 6}, PartColor(29)},  {{393, 6}, PartColor(32)},   {{439, 28}, PartColor(32)}, {{440, 6}, PartColor(1)},
-        {{200, 5}, PartColor(1)},   {{248, 5}, PartColor(1)},  // key-colour pixels are left out
-        {{51, 4}, testskin::kLogoColor}, {{157, 26}, testskin::kLogoColor}, {{50, 3}, PartColor(1)},
-        {{15, 5}, IconColor(0)},    {{500, 400}, QColor(Qt::white)}, {{4, 400}, PartColor(3)}, {{1019, 400}, PartColor(7)},
+        { { 988, 0 }, PartColor(11) },
+        { { 1013, 17 }, PartColor(11) },
+        { { 962, 0 }, PartColor(9) },
+        { { 987, 17 }, PartColor(9) },
+        { { 936, 0 }, PartColor(8) },
+        { { 961, 17 }, PartColor(8) },
+        { { 935, 0 }, PartColor(1) },
+        { { 1015, 5 }, PartColor(2) },
+        { { 201, 6 }, PartColor(20) },
+        { { 247, 28 }, PartColor(20) },
+        { { 249, 6 }, PartColor(23) },
+        { { 297, 6 }, PartColor(26) },
+        { { 345, 6 }, PartColor(29) },
+        { { 393, 6 }, PartColor(32) },
+        { { 439, 28 }, PartColor(32) },
+        { { 440, 6 }, PartColor(1) },
+        { { 200, 5 }, PartColor(1) },
+        { { 248, 5 }, PartColor(1) }, // key-colour pixels are left out
+        { { 51, 4 }, testskin::kLogoColor },
+        { { 157, 26 }, testskin::kLogoColor },
+        { { 50, 3 }, PartColor(1) },
+        { { 15, 5 }, IconColor(0) },
+        { { 500, 400 }, QColor(Qt::white) },
+        { { 4, 400 }, PartColor(3) },
+        { { 1019, 400 }, PartColor(7) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(img.pixelColor(c.p), c.c) << c.p.x() << "," << c.p.y();
@@ -185,7 +207,7 @@ TEST_F(SkinFrameWndTest, EscapeAndAltF4AreSwallowedEnterPasses)
         if (k != Qt::Key_Alt) // the modifier's own press reaches the view
             got.push_back(k);
     }
-    EXPECT_EQ(got, (std::vector<int>{Qt::Key_Return, Qt::Key_Space}));
+    EXPECT_EQ(got, (std::vector<int> { Qt::Key_Return, Qt::Key_Space }));
 }
 
 TEST_F(SkinFrameWndTest, DragByCaptionStaysOpaque)
