@@ -37,7 +37,7 @@ QString Text(const char* utf8)
 // click does not clear it), and the handlers clear the others.
 class AutoRadioButton : public QRadioButton {
 public:
-    using QRadioButton::QRadioButton;
+    AutoRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) { setAutoExclusive(false); }
 
 protected:
     void nextCheckState() override { setChecked(true); }
