@@ -111,7 +111,7 @@ void CBlackBoxConfigurator::CreateControls()
 {
     QWidget* client = Client();
     const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-        w->setGeometry(MapDialogRect(x, y, width, height));
+        w->setGeometry(MapDialogRect(QRect(x, y, width, height)));
         if (id != 0) {
             w->setObjectName(QStringLiteral("ctl%1").arg(id));
             m_controls.insert(id, w);
@@ -209,7 +209,7 @@ void CBlackBoxConfigurator::CreateControls()
     m_timePicker->setAlignment(Qt::AlignRight);
     place(m_timePicker, IDC_CLOCK_TIME, 110, 265, 59, 15);
 
-    const QRect size = MapDialogRect(0, 0, 319, 304);
+    const QRect size = MapDialogRect(QRect(0, 0, 319, 304));
     setFixedSize(size.width(), size.height());
 }
 

@@ -24,11 +24,15 @@ ConfigDialogBase::ConfigDialogBase(QWidget* parent) : QDialog(parent)
 int ConfigDialogBase::DoModal()
 {
     EnsureInitialised();
-    return exec() == IDOK ? IDOK : IDCANCEL;
+    m_result = IDCANCEL;
+    exec();
+    return m_result;
 }
 
-BOOL ConfigDialogBase::Create()
+BOOL ConfigDialogBase::Create(QWidget* parent)
 {
+    if (parent)
+        setParent(parent, windowFlags());
     EnsureInitialised();
     show();
     return TRUE;
@@ -47,8 +51,8 @@ void ConfigDialogBase::EnsureInitialised()
 
 void ConfigDialogBase::EndDialog(int result)
 {
-    done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
-    setResult(result);
+    m_result = result;
+    done(result);
 }
 
 BOOL ConfigDialogBase::UpdateData(BOOL saveAndValidate)
@@ -57,12 +61,12 @@ BOOL ConfigDialogBase::UpdateData(BOOL saveAndValidate)
     return TRUE;
 }
 
-QRect ConfigDialogBase::MapDialogRect(int x, int y, int w, int h)
+QRect ConfigDialogBase::MapDialogRect(const QRect& dluRect)
 {
-    // Base units of the 9-point dialog font: 7 x 15 pixels per 4 x 8 dialog units.
-    const auto hx = [](int v) { return (v * 7 + 2) / 4; };
-    const auto vy = [](int v) { return (v * 15 + 4) / 8; };
-    return QRect(hx(x), vy(y), hx(w), vy(h));
+    // Dialog base units of 6 x 13 pixels: a horizontal unit is a quarter, a vertical one an eighth.
+    const auto hx = [](int v) { return (v * 6 + 2) / 4; };
+    const auto vy = [](int v) { return (v * 13 + 4) / 8; };
+    return QRect(hx(dluRect.x()), vy(dluRect.y()), hx(dluRect.width()), vy(dluRect.height()));
 }
 
 BOOL ConfigDialogBase::OnInitDialog()

@@ -19,16 +19,18 @@ public:
     // Runs the dialog modally; IDOK or IDCANCEL.
     int DoModal();
     // Creates the dialog without a modal loop (OnInitDialog, then shown). For embedding and tests.
-    BOOL Create();
+    BOOL Create(QWidget* parent = nullptr);
     void EndDialog(int result);
+    // The code given to EndDialog (IDCANCEL until then).
+    int GetResult() const { return m_result; }
     // TRUE: controls -> members; FALSE: members -> controls.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     // The widget the controls live on.
     QWidget* Client() { return this; }
 
-    // Dialog units of the dialog's font (9 point) to pixels.
-    static QRect MapDialogRect(int x, int y, int w, int h);
+    // A template rectangle (x, y, width, height in dialog units) in client pixels.
+    static QRect MapDialogRect(const QRect& dluRect);
 
 protected:
     virtual BOOL OnInitDialog();
@@ -45,4 +47,5 @@ protected:
 private:
     void EnsureInitialised();
     bool m_initialised = false;
+    int m_result = IDCANCEL;
 };

@@ -230,7 +230,7 @@ TEST_F(BlackBoxConfiguratorTest, LoadsTheCardsFileAndWritesOddValuesBackUnchange
     EXPECT_TRUE(file.contains("\r\nssid=Quorvel_Blackbox\r\n"));
     EXPECT_TRUE(file.endsWith("\r\nwpa_passphrase=59027316\r\n"));
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.GetResult(), IDOK);
 }
 
 TEST_F(BlackBoxConfiguratorTest, ControlsChangeTheirValuesAsTheRecorderExpects)
@@ -491,7 +491,7 @@ TEST_F(BlackBoxConfiguratorTest, ClockFileIsWrittenAtTheVolumeRootAndItsFailureD
     EXPECT_EQ(m_boxes.Texts(), (QStringList{U("시간 설정 파일을 여는 도중 실패하였습니다."),
                                             U("설정 파일 저장을 완료하였습니다.")}));
     EXPECT_FALSE(QFileInfo::exists(card + "/update"));
-    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.GetResult(), IDOK);
 
     m_boxes.Clear();
     QDir().mkpath(card + "/update");
