@@ -1,6 +1,6 @@
 #include "config/BlackBoxConfigFile.h"
 
-#include "config/ConfigFileException.h"
+#include "platform/FileException.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextFileWriter.h"
 
@@ -212,12 +212,18 @@ void BlackBoxConfigFile::Parse(const QByteArray& bytes, BlackBoxSettings& values
 
 void BlackBoxConfigFile::Read(const QString& path, BlackBoxSettings& values)
 {
+    using platform::FileException;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw FileException(FileException::Cause::NotRegularFile, path, QStringLiteral("not a file"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ConfigFileException(QStringLiteral("%1\n%2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileException(info.exists() ? FileException::Cause::AccessDenied : FileException::Cause::NotFound, path,
+                            file.errorString());
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ConfigFileException(QStringLiteral("%1\n%2").arg(path, file.errorString()));
+        throw FileException(FileException::Cause::ReadError, path, file.errorString());
     BlackBoxSettings read = values;
     Parse(bytes, read);
     values = read;

@@ -34,7 +34,7 @@ public:
     static void Parse(const QByteArray& bytes, BlackBoxSettings& values);
 
     // Reads the file at `path` into `values` (which the caller has set to the defaults).
-    // Throws ConfigFileException, leaving `values` untouched, when the file cannot be read.
+    // Throws platform::FileException, leaving `values` untouched, when the file cannot be read.
     static void Read(const QString& path, BlackBoxSettings& values);
 
     // The whole file: the 78 template lines with the values and the passphrase.

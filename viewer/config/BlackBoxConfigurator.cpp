@@ -1,9 +1,9 @@
 #include "config/BlackBoxConfigurator.h"
 
-#include "config/ConfigFileException.h"
 #include "config/ConfigFolderSearch.h"
 #include "config/ConfigMessageBox.h"
 #include "config/RecorderSettings.h"
+#include "platform/FileException.h"
 #include "platform/FolderBrowser.h"
 #include "platform/VolumeSource.h"
 

@@ -64,7 +64,7 @@ public:
     void GetRemovableDrives(QStringList& drives) const;
     // Fills `folder` and returns 1 when the configuration file exists there, else 0.
     int FindConfigFolder(QString& folder, int warn);
-    // Reads the file at the configuration path and shows it. Throws ConfigFileException, changing
+    // Reads the file at the configuration path and shows it. Throws platform::FileException, changing
     // nothing, when the file cannot be read.
     void LoadConfig();
     BlackBoxConfigFile::WriteOutcome WriteConfigFile();

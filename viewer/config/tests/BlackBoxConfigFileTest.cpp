@@ -1,5 +1,5 @@
 #include "config/BlackBoxConfigFile.h"
-#include "config/ConfigFileException.h"
+#include "platform/FileException.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,11 +266,11 @@ TEST(BlackBoxConfigFileTest, ReadOfMissingFileThrowsAndKeepsValues)
     ASSERT_TRUE(dir.isValid());
     BlackBoxSettings values = With(3, 2.0, 1, 0, 1, 10);
     const BlackBoxSettings before = values;
-    EXPECT_THROW(BlackBoxConfigFile::Read(dir.filePath("zd300_blackbox.conf"), values), ConfigFileException);
+    EXPECT_THROW(BlackBoxConfigFile::Read(dir.filePath("zd300_blackbox.conf"), values), platform::FileException);
     EXPECT_EQ(values, before);
     // A folder in place of the file cannot be read either.
     ASSERT_TRUE(QDir(dir.path()).mkdir("zd300_blackbox.conf"));
-    EXPECT_THROW(BlackBoxConfigFile::Read(dir.filePath("zd300_blackbox.conf"), values), ConfigFileException);
+    EXPECT_THROW(BlackBoxConfigFile::Read(dir.filePath("zd300_blackbox.conf"), values), platform::FileException);
     EXPECT_EQ(values, before);
 }
 
