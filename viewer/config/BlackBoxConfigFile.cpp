@@ -11,7 +11,8 @@
 #include <cmath>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 // The comment block above the key lines; the recorder's own tools print it, so it is kept byte
 // for byte, tabs and the odd blanks included.
@@ -218,8 +219,9 @@ void BlackBoxConfigFile::Read(const QString& path, BlackBoxSettings& values)
         throw FileException(FileException::Cause::NotRegularFile, path, QStringLiteral("not a file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileException(info.exists() ? FileException::Cause::AccessDenied : FileException::Cause::NotFound, path,
-                            file.errorString());
+        throw FileException(
+            info.exists() ? FileException::Cause::AccessDenied : FileException::Cause::NotFound, path,
+            file.errorString());
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -261,8 +263,8 @@ bool BlackBoxConfigFile::IsValidPassphrase(const QString& passphrase)
     return true;
 }
 
-BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::Write(const QString& path, const BlackBoxSettings& values,
-                                                           const QString& passphrase)
+BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::Write(
+    const QString& path, const BlackBoxSettings& values, const QString& passphrase)
 {
     WriteOutcome out;
     if (!IsValidPassphrase(passphrase)) {
@@ -272,8 +274,8 @@ BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::Write(const QString& path, 
     }
     if (ParentIsSymLink(path, &out.error))
         return out;
-    return FromWriteResult(platform::WriteFileAtomically(path, Format(values, passphrase.toLatin1()),
-                                                         platform::SymlinkPolicy::Refuse));
+    return FromWriteResult(platform::WriteFileAtomically(
+        path, Format(values, passphrase.toLatin1()), platform::SymlinkPolicy::Refuse));
 }
 
 QByteArray BlackBoxConfigFile::FormatClock(const QDate& date, const QTime& time)
@@ -288,8 +290,8 @@ QByteArray BlackBoxConfigFile::FormatClock(const QDate& date, const QTime& time)
         line(l);
     line(kClockRule);
     // Integers only: no locale can change these digits.
-    line(QString::asprintf("%04d_%02d_%02d", date.year(), date.month(), date.day()).toLatin1() + "_" +
-         QString::asprintf("%02d_%02d_%02d", time.hour(), time.minute(), time.second()).toLatin1());
+    line(QString::asprintf("%04d_%02d_%02d", date.year(), date.month(), date.day()).toLatin1() + "_"
+        + QString::asprintf("%02d_%02d_%02d", time.hour(), time.minute(), time.second()).toLatin1());
     return out;
 }
 
@@ -301,8 +303,8 @@ QString BlackBoxConfigFile::ClockFilePath(const QString& volumeRoot)
     return root + QLatin1String(kClockFolderName) + u'/' + QLatin1String(kClockFileName);
 }
 
-BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::WriteClock(const QString& clockPath, const QDate& date,
-                                                                const QTime& time)
+BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::WriteClock(
+    const QString& clockPath, const QDate& date, const QTime& time)
 {
     WriteOutcome out;
     const QFileInfo folder(QFileInfo(clockPath).path());

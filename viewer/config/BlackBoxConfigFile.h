@@ -11,7 +11,8 @@
 #include <QString>
 #include <QTime>
 
-class BlackBoxConfigFile {
+class BlackBoxConfigFile
+{
 public:
     static constexpr const char* kFileName = "zd300_blackbox.conf";
     static constexpr const char* kFolderName = "configuration";
@@ -20,7 +21,7 @@ public:
 
     enum class WriteStatus {
         Ok,
-        OpenFailed,       // could not be created or replaced (missing folder, read-only card, ...)
+        OpenFailed, // could not be created or replaced (missing folder, read-only card, ...)
         InvalidPassphrase // the Wi-Fi passphrase could not be written safely
     };
     struct WriteOutcome {

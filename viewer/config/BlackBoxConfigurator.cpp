@@ -26,7 +26,8 @@
 #include <functional>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 QString Text(const char* utf8)
 {
@@ -35,9 +36,14 @@ QString Text(const char* utf8)
 
 // Each radio button of this dialog is a group of its own: a click always selects it (a second
 // click does not clear it), and the handlers clear the others.
-class AutoRadioButton : public QRadioButton {
+class AutoRadioButton : public QRadioButton
+{
 public:
-    AutoRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) { setAutoExclusive(false); }
+    AutoRadioButton(const QString& text, QWidget* parent)
+        : QRadioButton(text, parent)
+    {
+        setAutoExclusive(false);
+    }
 
 protected:
     void nextCheckState() override { setChecked(true); }
@@ -45,9 +51,13 @@ protected:
 
 // The trackbar tells its owner whenever it lets go of the mouse, after a drag of the thumb as well
 // as after a click on the channel; keyboard moves do not count.
-class ReleaseNotifyingSlider : public QSlider {
+class ReleaseNotifyingSlider : public QSlider
+{
 public:
-    ReleaseNotifyingSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {}
+    ReleaseNotifyingSlider(Qt::Orientation orientation, QWidget* parent)
+        : QSlider(orientation, parent)
+    {
+    }
     std::function<void()> onReleased;
 
 protected:
@@ -60,7 +70,8 @@ protected:
 };
 
 // Static with a border that reports clicks and cuts a long text with an ellipsis.
-class PathStatic : public QLabel {
+class PathStatic : public QLabel
+{
 public:
     using QLabel::QLabel;
     std::function<void()> onClicked;
@@ -86,7 +97,10 @@ protected:
     }
 
 private:
-    void Elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width()))); }
+    void Elide()
+    {
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width())));
+    }
     QString m_full;
 };
 
@@ -96,7 +110,8 @@ constexpr int kDisplayDigits = 15; // the offset shows "9", "5.75", "8.75"
 
 } // namespace
 
-CBlackBoxConfigurator::CBlackBoxConfigurator(QWidget* parent) : ConfigDialogBase(parent)
+CBlackBoxConfigurator::CBlackBoxConfigurator(QWidget* parent)
+    : ConfigDialogBase(parent)
 {
     m_cities.FillStandard();
     setWindowTitle(Text("블랙박스 설정창"));
@@ -185,10 +200,12 @@ void CBlackBoxConfigurator::CreateControls()
     label("설정값 :", 255, 169, 26, 8);
     label("<<=== 민감도 높음", 43, 192, 66, 8);
     label("민감도 낮음 ===>>", 240, 192, 66, 8);
-    label("민감도 설정 : 설정값은 G 가속 센서 값의 변화량을 의미합니다.\n\t\t설정값이 높아질수록 더 큰 충격에 "
-          "이벤트가 발생합니다.\n\t\t설정값이 낮으면 작은 충격에도 이벤트가 발생됩니다.\n\t\t설정값이 0 이면 이벤트 "
-          "파일을 생성하지 않습니다.",
-          44, 207, 260, 37, true);
+    label(
+        "민감도 설정 : 설정값은 G 가속 센서 값의 변화량을 의미합니다.\n\t\t설정값이 높아질수록 더 큰 충격에 "
+        "이벤트가 발생합니다.\n\t\t설정값이 낮으면 작은 충격에도 이벤트가 발생됩니다.\n\t\t설정값이 0 이면 "
+        "이벤트 "
+        "파일을 생성하지 않습니다.",
+        44, 207, 260, 37, true);
     label("시차 :", 253, 32, 19, 8);
     label("녹화 영상 하단에 표시될 정보를 설정합니다.", 44, 143, 260, 12, true);
     label("녹화시 마이크 음성을 녹음할 것인지 여부를 설정합니다.", 44, 109, 260, 12, true);
@@ -216,7 +233,7 @@ void CBlackBoxConfigurator::CreateControls()
 void CBlackBoxConfigurator::Connect()
 {
     connect(static_cast<QPushButton*>(m_controls.value(IDC_BROWSE_FOLDER)), &QPushButton::clicked, this,
-            [this] { OnBrowseFolder(); });
+        [this] { OnBrowseFolder(); });
     connect(m_cityList, &QComboBox::activated, this, [this] { OnCityChange(); });
     connect(m_modeList, &QComboBox::activated, this, [this] { OnRecordModeChange(); });
     connect(m_audioOn, &QRadioButton::clicked, this, [this] { OnAudioOn(); });
@@ -229,7 +246,7 @@ void CBlackBoxConfigurator::Connect()
     connect(m_sensorOff, &QRadioButton::clicked, this, [this] { OnSensorOff(); });
     connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(static_cast<QPushButton*>(m_controls.value(IDCANCEL)), &QPushButton::clicked, this,
-            [this] { OnCancel(); });
+        [this] { OnCancel(); });
 }
 
 QWidget* CBlackBoxConfigurator::GetDlgItem(int id) const
@@ -251,8 +268,8 @@ BOOL CBlackBoxConfigurator::OnInitDialog()
 
     for (int i = 0; i < m_cities.Count(); ++i)
         m_cityList->addItem(m_cities.Row(i).name);
-    m_modeList->addItems({QStringLiteral("VGA(640x480) 30fps"), QStringLiteral("D1(720x480) 20fps"),
-                          QStringLiteral("HD(1280x720)")});
+    m_modeList->addItems({ QStringLiteral("VGA(640x480) 30fps"), QStringLiteral("D1(720x480) 20fps"),
+        QStringLiteral("HD(1280x720)") });
 
     m_sensitivity->setRange(kSliderMin, kSliderMax);
     SetDefaults();
@@ -288,7 +305,7 @@ void CBlackBoxConfigurator::OnPaint(QPainter& painter)
 
 void CBlackBoxConfigurator::SetDefaults()
 {
-    m_values = BlackBoxSettings{};
+    m_values = BlackBoxSettings {};
     UpdateControls();
 }
 
@@ -333,9 +350,9 @@ void CBlackBoxConfigurator::UpdateControls()
 void CBlackBoxConfigurator::EnableControls(int enable)
 {
     const bool on = enable == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_cityList, m_modeList, m_audioOn, m_audioOff, m_audioEventOnly,
-                                                      m_overlayTime, m_overlayGSensor, m_overlayGps, m_sensorOn,
-                                                      m_sensorOff, m_sensitivity, m_save})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { m_cityList, m_modeList, m_audioOn, m_audioOff, m_audioEventOnly,
+            m_overlayTime, m_overlayGSensor, m_overlayGps, m_sensorOn, m_sensorOff, m_sensitivity, m_save })
         w->setEnabled(on);
 }
 
@@ -355,8 +372,8 @@ int CBlackBoxConfigurator::FindConfigFolder(QString& folder, int warn)
         return 0;
     case ConfigFolderSearch::Outcome::NoFolder:
         if (warn != 0)
-            ConfigMessageBox::Show(
-                this, Text("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다."));
+            ConfigMessageBox::Show(this,
+                Text("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다."));
         break;
     case ConfigFolderSearch::Outcome::FileFound:
     case ConfigFolderSearch::Outcome::FolderOnly:
@@ -412,8 +429,8 @@ void CBlackBoxConfigurator::OnBrowseFolder()
     QString folder;
     FindConfigFolder(folder, 0);
 
-    const platform::FolderChoice choice =
-        platform::Folders().Browse(this, Text("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."), folder);
+    const platform::FolderChoice choice
+        = platform::Folders().Browse(this, Text("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."), folder);
     switch (choice.kind) {
     case platform::FolderChoice::Kind::NoItem:
         ConfigMessageBox::Show(this, platform::FolderOpenFailedText());
@@ -561,8 +578,9 @@ void CBlackBoxConfigurator::OnSave()
         ConfigMessageBox::Show(this, Text("설정 파일을 여는 도중 실패하였습니다."));
         return;
     case BlackBoxConfigFile::WriteStatus::InvalidPassphrase:
-        ConfigMessageBox::Show(this, Text("무선랜 암호 설정이 올바르지 않아 설정 파일을 저장하지 않았습니다.\n"
-                                          "암호는 8~63자의 영문, 숫자, 기호로 정하십시오."));
+        ConfigMessageBox::Show(this,
+            Text("무선랜 암호 설정이 올바르지 않아 설정 파일을 저장하지 않았습니다.\n"
+                 "암호는 8~63자의 영문, 숫자, 기호로 정하십시오."));
         return;
     }
 }

@@ -22,7 +22,8 @@ class QRadioButton;
 class QSlider;
 class QTimeEdit;
 
-class CBlackBoxConfigurator : public ConfigDialogBase {
+class CBlackBoxConfigurator : public ConfigDialogBase
+{
 public:
     enum { IDD = 112 };
 

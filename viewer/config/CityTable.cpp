@@ -6,7 +6,7 @@ bool CityTable::SetCity(int index, const QString& name, double utcOffset)
 {
     if (index < 0 || index >= kSlots)
         return false;
-    m_rows[static_cast<std::size_t>(index)] = CityEntry{name, utcOffset};
+    m_rows[static_cast<std::size_t>(index)] = CityEntry { name, utcOffset };
     return true;
 }
 

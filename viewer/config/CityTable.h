@@ -7,7 +7,8 @@
 
 #include <array>
 
-class CityTable {
+class CityTable
+{
 public:
     static constexpr int kSlots = 256;
 
@@ -26,6 +27,6 @@ public:
     const CityEntry& Row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
 
 private:
-    std::array<CityEntry, kSlots> m_rows{};
+    std::array<CityEntry, kSlots> m_rows {};
     int m_count = 0;
 };

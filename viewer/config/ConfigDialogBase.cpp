@@ -3,12 +3,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 bool IsSwallowedKey(const QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
-        event->type() != QEvent::ShortcutOverride)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+        && event->type() != QEvent::ShortcutOverride)
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -16,7 +17,8 @@ bool IsSwallowedKey(const QEvent* event)
 
 } // namespace
 
-ConfigDialogBase::ConfigDialogBase(QWidget* parent) : QDialog(parent)
+ConfigDialogBase::ConfigDialogBase(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
@@ -74,9 +76,7 @@ BOOL ConfigDialogBase::OnInitDialog()
     return TRUE;
 }
 
-void ConfigDialogBase::DoDataExchange(bool)
-{
-}
+void ConfigDialogBase::DoDataExchange(bool) { }
 
 void ConfigDialogBase::OnOK()
 {

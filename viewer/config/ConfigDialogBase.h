@@ -12,7 +12,8 @@
 
 class QPainter;
 
-class ConfigDialogBase : public QDialog {
+class ConfigDialogBase : public QDialog
+{
 public:
     explicit ConfigDialogBase(QWidget* parent = nullptr);
 

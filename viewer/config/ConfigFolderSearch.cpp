@@ -4,7 +4,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 // Links on a card are not followed: a planted link would make us read or write elsewhere.
 bool IsRealFolder(const QString& path)

@@ -6,13 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-class ConfigFolderSearch {
+class ConfigFolderSearch
+{
 public:
     enum class Outcome {
         NoRemovableVolume, // nothing to look at; folder stays empty
-        FileFound,         // folder = <hit>/configuration, which holds the file
-        FolderOnly,        // folder = <first volume with the folder>/configuration
-        NoFolder           // no volume has the folder; see Find()
+        FileFound, // folder = <hit>/configuration, which holds the file
+        FolderOnly, // folder = <first volume with the folder>/configuration
+        NoFolder // no volume has the folder; see Find()
     };
     struct Result {
         Outcome outcome = Outcome::NoRemovableVolume;

@@ -4,25 +4,27 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 ConfigMessageBoxInterceptor* g_interceptor = nullptr;
 
 bool NobodyCanAnswer()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
-           QGuiApplication::platformName() == QLatin1String("minimal");
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
 void ShowBox(QWidget* owner, const QString& text, const QString& caption, bool error)
 {
     if (g_interceptor) {
-        g_interceptor->Add({owner, text, caption, error});
+        g_interceptor->Add({ owner, text, caption, error });
         return;
     }
     if (NobodyCanAnswer())
         return; // a box nobody can see would block forever
-    QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(
+        error ? QMessageBox::Warning : QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -40,12 +42,14 @@ void ConfigMessageBox::Show(QWidget* owner, const QString& text)
 
 void ConfigMessageBox::ShowError(QWidget* owner, const QString& text)
 {
-    ShowBox(owner, text, QApplication::applicationName().isEmpty() ? QStringLiteral("Quorvel")
-                                                                   : QApplication::applicationName(),
-            true);
+    ShowBox(owner, text,
+        QApplication::applicationName().isEmpty() ? QStringLiteral("Quorvel")
+                                                  : QApplication::applicationName(),
+        true);
 }
 
-ConfigMessageBoxInterceptor::ConfigMessageBoxInterceptor() : m_previous(g_interceptor)
+ConfigMessageBoxInterceptor::ConfigMessageBoxInterceptor()
+    : m_previous(g_interceptor)
 {
     g_interceptor = this;
 }

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-class ConfigMessageBox {
+class ConfigMessageBox
+{
 public:
     static QString Caption(); // "Quorvel - 정보창"
     // The program's own box, owned by `owner`.
@@ -18,7 +19,8 @@ public:
     static void ShowError(QWidget* owner, const QString& text);
 };
 
-class ConfigMessageBoxInterceptor {
+class ConfigMessageBoxInterceptor
+{
 public:
     struct Record {
         QPointer<QWidget> owner;

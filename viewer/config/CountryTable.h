@@ -2,7 +2,8 @@
 // The recorder's country list: the configuration file stores a country as its row number, so the
 // rows, their order and their UTC offsets are part of the file format.
 
-namespace config {
+namespace config
+{
 
 inline constexpr int kCountryRowCount = 241;
 inline constexpr int kDefaultCountryRow = 116; // Korea, South

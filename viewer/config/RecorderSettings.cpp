@@ -2,12 +2,13 @@
 
 #include <QSettings>
 
-namespace {
+namespace
+{
 
 QSettings OpenSettings()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"),
-                     QStringLiteral("Quorvel"));
+    return QSettings(
+        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-class RecorderSettings {
+class RecorderSettings
+{
 public:
     static constexpr const char* kWifiPassphraseKey = "Recorder/WifiPassphrase";
     static constexpr const char* kDefaultWifiPassphrase = "59027316";

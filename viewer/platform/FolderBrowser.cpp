@@ -2,9 +2,11 @@
 
 #include "platform/QtFolderBrowser.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 FolderBrowser* g_installed = nullptr;
 
@@ -28,7 +30,8 @@ FolderBrowser& Folders()
     return system;
 }
 
-ScopedFolderBrowser::ScopedFolderBrowser(FolderBrowser* browser) : m_previous(g_installed)
+ScopedFolderBrowser::ScopedFolderBrowser(FolderBrowser* browser)
+    : m_previous(g_installed)
 {
     g_installed = browser;
 }

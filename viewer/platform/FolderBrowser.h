@@ -6,24 +6,26 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
 // What callers show when the chooser gives nothing back (also on cancel) or gives back
 // something that is not a usable folder.
 QString FolderOpenFailedText(); // "폴더 열기에 실패했습니다."
-QString InvalidFolderText();    // "잘못된 폴더입니다."
+QString InvalidFolderText(); // "잘못된 폴더입니다."
 
 struct FolderChoice {
     enum class Kind {
         NoItem, // nothing chosen, or the chooser was cancelled
         NoPath, // something was chosen that is not a folder of the file system
-        Folder  // path holds an existing local folder
+        Folder // path holds an existing local folder
     };
     Kind kind = Kind::NoItem;
     QString path;
 };
 
-class FolderBrowser {
+class FolderBrowser
+{
 public:
     virtual ~FolderBrowser() = default;
     // Modal for `owner`; `initialFolder` is selected first when it exists.
@@ -34,7 +36,8 @@ public:
 FolderBrowser& Folders();
 
 // Installs `browser` for the lifetime of this object (nests; the previous one comes back).
-class ScopedFolderBrowser {
+class ScopedFolderBrowser
+{
 public:
     explicit ScopedFolderBrowser(FolderBrowser* browser);
     ~ScopedFolderBrowser();

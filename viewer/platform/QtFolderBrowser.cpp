@@ -4,7 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace platform {
+namespace platform
+{
 
 FolderChoice QtFolderBrowser::Browse(QWidget* owner, const QString& title, const QString& initialFolder)
 {

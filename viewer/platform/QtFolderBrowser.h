@@ -2,10 +2,12 @@
 
 #include "platform/FolderBrowser.h"
 
-namespace platform {
+namespace platform
+{
 
 // The system's folder chooser (QFileDialog), folders of the local file system only.
-class QtFolderBrowser : public FolderBrowser {
+class QtFolderBrowser : public FolderBrowser
+{
 public:
     FolderChoice Browse(QWidget* owner, const QString& title, const QString& initialFolder) override;
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // mountinfo escapes blank, tab, newline and backslash in paths as \ooo.
 QString Unescape(const QByteArray& field)
@@ -51,7 +53,8 @@ QByteArray ReadSmallFile(const QString& path)
 } // namespace
 
 RemovableVolumes::RemovableVolumes(QString mountInfoPath, QString sysRoot)
-    : m_mountInfoPath(std::move(mountInfoPath)), m_sysRoot(std::move(sysRoot))
+    : m_mountInfoPath(std::move(mountInfoPath))
+    , m_sysRoot(std::move(sysRoot))
 {
 }
 
@@ -96,7 +99,9 @@ bool RemovableVolumes::IsRemovableDisk(const QString& disk) const
         return false;
     if (disk.startsWith(QStringLiteral("mmcblk")))
         return true; // SD card readers often report removable 0, the card still comes and goes
-    return ReadSmallFile(m_sysRoot + QStringLiteral("/block/") + disk + QStringLiteral("/removable")).trimmed() == "1";
+    return ReadSmallFile(m_sysRoot + QStringLiteral("/block/") + disk + QStringLiteral("/removable"))
+               .trimmed()
+        == "1";
 }
 
 QList<RemovableVolumes::MountEntry> RemovableVolumes::ReadMounts() const

@@ -8,9 +8,11 @@
 #include <QByteArray>
 #include <QList>
 
-namespace platform {
+namespace platform
+{
 
-class RemovableVolumes : public VolumeSource {
+class RemovableVolumes : public VolumeSource
+{
 public:
     struct MountEntry {
         QString majorMinor; // "8:17"
@@ -20,7 +22,7 @@ public:
     };
 
     explicit RemovableVolumes(QString mountInfoPath = QStringLiteral("/proc/self/mountinfo"),
-                              QString sysRoot = QStringLiteral("/sys"));
+        QString sysRoot = QStringLiteral("/sys"));
 
     QStringList RemovableRoots() const override;
     QString VolumeRootOf(const QString& path) const override;

@@ -2,9 +2,11 @@
 
 #include "platform/RemovableVolumes.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 const VolumeSource* g_installed = nullptr;
 
@@ -18,7 +20,8 @@ const VolumeSource& Volumes()
     return system;
 }
 
-ScopedVolumeSource::ScopedVolumeSource(const VolumeSource* source) : m_previous(g_installed)
+ScopedVolumeSource::ScopedVolumeSource(const VolumeSource* source)
+    : m_previous(g_installed)
 {
     g_installed = source;
 }

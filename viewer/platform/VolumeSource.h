@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
-class VolumeSource {
+class VolumeSource
+{
 public:
     virtual ~VolumeSource() = default;
     // Mount points of the removable volumes (SD cards, USB sticks), sorted, without a trailing '/'.
@@ -21,7 +23,8 @@ public:
 const VolumeSource& Volumes();
 
 // Installs `source` for the lifetime of this object (nests; the previous one comes back).
-class ScopedVolumeSource {
+class ScopedVolumeSource
+{
 public:
     explicit ScopedVolumeSource(const VolumeSource* source);
     ~ScopedVolumeSource();

@@ -24,12 +24,14 @@
 #include <clocale>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using C = CBlackBoxConfigurator;
 
 // Removable volumes as the test lays them out: folders in a temporary directory.
-class ListedVolumes : public platform::VolumeSource {
+class ListedVolumes : public platform::VolumeSource
+{
 public:
     QStringList roots;
     QStringList RemovableRoots() const override { return roots; }
@@ -44,7 +46,8 @@ public:
     }
 };
 
-class ScriptedBrowser : public platform::FolderBrowser {
+class ScriptedBrowser : public platform::FolderBrowser
+{
 public:
     platform::FolderChoice answer;
     int calls = 0;
@@ -85,18 +88,19 @@ void WriteRaw(const QString& path, const QByteArray& bytes)
 QList<QByteArray> ValueLines(const QByteArray& file)
 {
     const QList<QByteArray> lines = file.split('\n');
-    return lines.size() >= 63 ? lines.mid(57, 6) : QList<QByteArray>{};
+    return lines.size() >= 63 ? lines.mid(57, 6) : QList<QByteArray> {};
 }
 
-QList<QByteArray> Expected(const char* city, const char* tz, const char* mode, const char* audio, const char* overlay,
-                           const char* sens)
+QList<QByteArray> Expected(const char* city, const char* tz, const char* mode, const char* audio,
+    const char* overlay, const char* sens)
 {
-    return {QByteArray("CITY_INDEX=") + city + "\r",  QByteArray("TIMEZONE_INFO=") + tz + "\r",
-            QByteArray("RECORD_MODE=") + mode + "\r", QByteArray("WITH_AUDIO=") + audio + "\r",
-            QByteArray("OVERLAY_INFO=") + overlay + "\r", QByteArray("G_SENSITIVITY=") + sens + "\r"};
+    return { QByteArray("CITY_INDEX=") + city + "\r", QByteArray("TIMEZONE_INFO=") + tz + "\r",
+        QByteArray("RECORD_MODE=") + mode + "\r", QByteArray("WITH_AUDIO=") + audio + "\r",
+        QByteArray("OVERLAY_INFO=") + overlay + "\r", QByteArray("G_SENSITIVITY=") + sens + "\r" };
 }
 
-class BlackBoxConfiguratorTest : public ::testing::Test {
+class BlackBoxConfiguratorTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -127,8 +131,7 @@ protected:
         return *m_dialog;
     }
 
-    template <class W>
-    W* Item(int id)
+    template <class W> W* Item(int id)
     {
         auto* w = qobject_cast<W*>(m_dialog->GetDlgItem(id));
         EXPECT_NE(w, nullptr) << id;
@@ -145,17 +148,18 @@ protected:
 
     QTemporaryDir m_dir;
     ListedVolumes m_volumes;
-    platform::ScopedVolumeSource m_volumeScope{&m_volumes};
+    platform::ScopedVolumeSource m_volumeScope { &m_volumes };
     ScriptedBrowser m_browser;
-    platform::ScopedFolderBrowser m_browserScope{&m_browser};
+    platform::ScopedFolderBrowser m_browserScope { &m_browser };
     ConfigMessageBoxInterceptor m_boxes;
     std::unique_ptr<C> m_dialog;
 };
 
-const int kValueControls[] = {C::IDC_CITY_LIST,    C::IDC_MODE_LIST,       C::IDC_AUDIO_ON,    C::IDC_AUDIO_OFF,
-                              C::IDC_AUDIO_EVENT_ONLY, C::IDC_OVERLAY_TIME, C::IDC_OVERLAY_GSENSOR, C::IDC_OVERLAY_GPS,
-                              C::IDC_SENSOR_ON,    C::IDC_SENSOR_OFF,      C::IDC_SENSITIVITY, IDOK};
-const int kAlwaysEnabled[] = {C::IDC_BROWSE_FOLDER, C::IDC_CLOCK_FILE, C::IDC_CLOCK_DATE, C::IDC_CLOCK_TIME, IDCANCEL};
+const int kValueControls[] = { C::IDC_CITY_LIST, C::IDC_MODE_LIST, C::IDC_AUDIO_ON, C::IDC_AUDIO_OFF,
+    C::IDC_AUDIO_EVENT_ONLY, C::IDC_OVERLAY_TIME, C::IDC_OVERLAY_GSENSOR, C::IDC_OVERLAY_GPS,
+    C::IDC_SENSOR_ON, C::IDC_SENSOR_OFF, C::IDC_SENSITIVITY, IDOK };
+const int kAlwaysEnabled[]
+    = { C::IDC_BROWSE_FOLDER, C::IDC_CLOCK_FILE, C::IDC_CLOCK_DATE, C::IDC_CLOCK_TIME, IDCANCEL };
 
 TEST_F(BlackBoxConfiguratorTest, OpensWithListsRangesAndDefaultsOnACardWithoutTheFile)
 {
@@ -180,7 +184,7 @@ TEST_F(BlackBoxConfiguratorTest, OpensWithListsRangesAndDefaultsOnACardWithoutTh
     EXPECT_EQ(slider->minimum(), 1);
     EXPECT_EQ(slider->maximum(), 100);
 
-    EXPECT_EQ(dlg.Values(), BlackBoxSettings{});
+    EXPECT_EQ(dlg.Values(), BlackBoxSettings {});
     EXPECT_EQ(cities->currentIndex(), 116);
     EXPECT_EQ(modes->currentIndex(), 2);
     EXPECT_EQ(Item<QLabel>(C::IDC_UTC_OFFSET)->text(), "9");
@@ -202,8 +206,9 @@ TEST_F(BlackBoxConfiguratorTest, OpensWithListsRangesAndDefaultsOnACardWithoutTh
 TEST_F(BlackBoxConfiguratorTest, LoadsTheCardsFileAndWritesOddValuesBackUnchanged)
 {
     const QString card = Volume("card");
-    PutConfig(card, "CITY_INDEX=12\r\nTIMEZONE_INFO=5.5\r\nRECORD_MODE=7\r\nWITH_AUDIO=5\r\nOVERLAY_INFO=8\r\n"
-                    "G_SENSITIVITY=150\r\nAVIFILE_INTERVAL=5\r\nssid=Changed\r\n");
+    PutConfig(card,
+        "CITY_INDEX=12\r\nTIMEZONE_INFO=5.5\r\nRECORD_MODE=7\r\nWITH_AUDIO=5\r\nOVERLAY_INFO=8\r\n"
+        "G_SENSITIVITY=150\r\nAVIFILE_INTERVAL=5\r\nssid=Changed\r\n");
     C& dlg = Open();
 
     EXPECT_TRUE(m_boxes.Records().empty());
@@ -221,7 +226,7 @@ TEST_F(BlackBoxConfiguratorTest, LoadsTheCardsFileAndWritesOddValuesBackUnchange
     EXPECT_EQ(Item<QLabel>(C::IDC_SENSITIVITY_VALUE)->text(), "150");
 
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("설정 파일 저장을 완료하였습니다.")});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     EXPECT_EQ(m_boxes.Records().front().caption, U("Quorvel - 정보창"));
     EXPECT_EQ(m_boxes.Records().front().owner, &dlg);
     const QByteArray file = ReadAll(ConfigPath(card));
@@ -325,7 +330,7 @@ TEST_F(BlackBoxConfiguratorTest, SensitivityFollowsTheSliderOnlyOnMouseReleaseOr
 TEST_F(BlackBoxConfiguratorTest, NoRemovableVolumeDisablesTheValueControls)
 {
     C& dlg = Open();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.")});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.") });
     EXPECT_TRUE(dlg.ConfigurationPath().isEmpty());
     for (const int id : kValueControls)
         EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
@@ -336,9 +341,9 @@ TEST_F(BlackBoxConfiguratorTest, NoRemovableVolumeDisablesTheValueControls)
     m_boxes.Clear();
     const QString folder = m_dir.filePath("copy");
     QDir().mkpath(folder);
-    m_browser.answer = {platform::FolderChoice::Kind::Folder, folder};
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, folder };
     Click(C::IDC_BROWSE_FOLDER);
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.")});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.") });
     EXPECT_EQ(m_browser.calls, 1);
     EXPECT_EQ(dlg.ConfigurationPath(), folder + "/zd300_blackbox.conf");
     for (const int id : kValueControls)
@@ -351,12 +356,13 @@ TEST_F(BlackBoxConfiguratorTest, WithoutAConfigurationFolderWarnsAtOpeningAndCre
     Volume("b");
     C& dlg = Open();
     EXPECT_EQ(m_boxes.Texts(),
-              QStringList{U("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다.")});
+        QStringList {
+            U("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다.") });
     EXPECT_EQ(dlg.ConfigurationPath(), ConfigPath(first));
 
     m_boxes.Clear();
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("설정 파일 저장을 완료하였습니다.")});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     EXPECT_EQ(ValueLines(ReadAll(ConfigPath(first))), Expected("116", "9.000000", "2", "1", "7", "50"));
 }
 
@@ -379,26 +385,27 @@ TEST_F(BlackBoxConfiguratorTest, BrowsingHandlesCancelInvalidAndTheVolumeRoot)
     C& dlg = Open();
     const QString before = dlg.ConfigurationPath();
 
-    m_browser.answer = {platform::FolderChoice::Kind::NoItem, {}};
+    m_browser.answer = { platform::FolderChoice::Kind::NoItem, {} };
     Click(C::IDC_BROWSE_FOLDER);
     EXPECT_EQ(m_browser.title, U("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."));
     EXPECT_EQ(m_browser.initial, card + "/configuration");
     EXPECT_EQ(m_browser.owner, &dlg);
-    m_browser.answer = {platform::FolderChoice::Kind::NoPath, {}};
+    m_browser.answer = { platform::FolderChoice::Kind::NoPath, {} };
     Click(C::IDC_BROWSE_FOLDER);
-    EXPECT_EQ(m_boxes.Texts(), (QStringList{U("폴더 열기에 실패했습니다."), U("잘못된 폴더입니다.")}));
+    EXPECT_EQ(m_boxes.Texts(), (QStringList { U("폴더 열기에 실패했습니다."), U("잘못된 폴더입니다.") }));
     EXPECT_EQ(dlg.ConfigurationPath(), before);
     EXPECT_EQ(dlg.Values().cityIndex, 3);
 
     // The card's root: no folder is made and the file goes to the root.
     m_boxes.Clear();
-    m_browser.answer = {platform::FolderChoice::Kind::Folder, card};
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, card };
     Click(C::IDC_BROWSE_FOLDER);
     EXPECT_EQ(dlg.ConfigurationPath(), card + "/zd300_blackbox.conf");
-    EXPECT_EQ(dlg.Values(), BlackBoxSettings{}); // no file there: defaults
+    EXPECT_EQ(dlg.Values(), BlackBoxSettings {}); // no file there: defaults
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("설정 파일 저장을 완료하였습니다.")});
-    EXPECT_EQ(ValueLines(ReadAll(card + "/zd300_blackbox.conf")), Expected("116", "9.000000", "2", "1", "7", "50"));
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
+    EXPECT_EQ(
+        ValueLines(ReadAll(card + "/zd300_blackbox.conf")), Expected("116", "9.000000", "2", "1", "7", "50"));
 
     // A chosen folder that holds the file loads it.
     m_dialog.reset();
@@ -406,7 +413,7 @@ TEST_F(BlackBoxConfiguratorTest, BrowsingHandlesCancelInvalidAndTheVolumeRoot)
     QDir().mkpath(other);
     WriteRaw(other + "/zd300_blackbox.conf", "WITH_AUDIO=2\r\n");
     C& again = Open();
-    m_browser.answer = {platform::FolderChoice::Kind::Folder, other};
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, other };
     Click(C::IDC_BROWSE_FOLDER);
     EXPECT_EQ(again.Values().withAudio, 2);
     EXPECT_TRUE(Item<QRadioButton>(C::IDC_AUDIO_EVENT_ONLY)->isChecked());
@@ -422,23 +429,24 @@ TEST_F(BlackBoxConfiguratorTest, FailedSaveReportsAndKeepsTheDialogAndItsValues)
     // The folder cannot be made (its parent is gone).
     const QString gone = m_dir.filePath("gone/deeper");
     QDir().mkpath(gone);
-    m_browser.answer = {platform::FolderChoice::Kind::Folder, gone};
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, gone };
     Click(C::IDC_BROWSE_FOLDER);
     Click(C::IDC_AUDIO_OFF);
     QDir(m_dir.filePath("gone")).removeRecursively();
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(gone)});
+    EXPECT_EQ(
+        m_boxes.Texts(), QStringList { U("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(gone) });
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Values().withAudio, 0);
 
     // The file cannot be written (a folder stands in its place).
     m_boxes.Clear();
     QDir().mkpath(card + "/configuration/zd300_blackbox.conf");
-    m_browser.answer = {platform::FolderChoice::Kind::Folder, card + "/configuration"};
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, card + "/configuration" };
     Click(C::IDC_BROWSE_FOLDER);
     Click(C::IDC_AUDIO_EVENT_ONLY);
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("설정 파일을 여는 도중 실패하였습니다.")});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일을 여는 도중 실패하였습니다.") });
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Values().withAudio, 2);
 }
@@ -450,8 +458,9 @@ TEST_F(BlackBoxConfiguratorTest, PassphraseComesFromTheSettingsIsValidatedAndNev
     RecorderSettings::SetWifiPassphrase("my own secret 1");
     C& dlg = Open();
     for (QWidget* w : dlg.findChildren<QWidget*>()) {
-        for (const char* property : {"text", "toolTip", "currentText", "windowTitle"})
-            EXPECT_FALSE(w->property(property).toString().contains("secret")) << w->objectName().toStdString();
+        for (const char* property : { "text", "toolTip", "currentText", "windowTitle" })
+            EXPECT_FALSE(w->property(property).toString().contains("secret"))
+                << w->objectName().toStdString();
     }
     Save();
     EXPECT_TRUE(ReadAll(ConfigPath(card)).endsWith("\r\nwpa_passphrase=my own secret 1\r\n"));
@@ -488,8 +497,9 @@ TEST_F(BlackBoxConfiguratorTest, ClockFileIsWrittenAtTheVolumeRootAndItsFailureD
 
     // No update folder: the failure box, then the configuration file is still saved.
     Save();
-    EXPECT_EQ(m_boxes.Texts(), (QStringList{U("시간 설정 파일을 여는 도중 실패하였습니다."),
-                                            U("설정 파일 저장을 완료하였습니다.")}));
+    EXPECT_EQ(m_boxes.Texts(),
+        (QStringList {
+            U("시간 설정 파일을 여는 도중 실패하였습니다."), U("설정 파일 저장을 완료하였습니다.") }));
     EXPECT_FALSE(QFileInfo::exists(card + "/update"));
     EXPECT_EQ(dlg.GetResult(), IDOK);
 
@@ -500,9 +510,10 @@ TEST_F(BlackBoxConfiguratorTest, ClockFileIsWrittenAtTheVolumeRootAndItsFailureD
     Item<QDateEdit>(C::IDC_CLOCK_DATE)->setDate(QDate(2012, 1, 23));
     Item<QTimeEdit>(C::IDC_CLOCK_TIME)->setTime(QTime(13, 14, 15));
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("설정 파일 저장을 완료하였습니다.")});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     const QByteArray clock = ReadAll(card + "/update/date_time.cfg");
-    EXPECT_TRUE(clock.startsWith("######################################################################\r\n"));
+    EXPECT_TRUE(
+        clock.startsWith("######################################################################\r\n"));
     EXPECT_TRUE(clock.endsWith("#\r\n2012_01_23_13_14_15\r\n"));
 }
 
@@ -546,7 +557,7 @@ TEST_F(BlackBoxConfiguratorTest, ClickingTheLongPathShowsItWhole)
     C& dlg = Open();
     ASSERT_GT(dlg.ConfigurationPath().size(), 20);
     QTest::mouseClick(dlg.GetDlgItem(C::IDC_PATH), Qt::LeftButton);
-    EXPECT_EQ(m_boxes.Texts(), QStringList{U("설정 파일 경로\n[%1]").arg(dlg.ConfigurationPath())});
+    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 경로\n[%1]").arg(dlg.ConfigurationPath()) });
 }
 
 TEST_F(BlackBoxConfiguratorTest, EnterAndEscapeDoNothingAndTypedTextIsNotASelection)

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <map>
 
-namespace {
+namespace
+{
 
 // Fingerprint of the whole list, worked out independently from the recorder's country list:
 // FNV-1a (64 bit) over "row|name|offset in hundredths of an hour\n" for every row, names in UTF-8.
@@ -16,8 +17,8 @@ std::uint64_t Fingerprint(const CityTable& table)
 {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     for (int i = 0; i < table.Count(); ++i) {
-        const QByteArray line = QByteArray::number(i) + '|' + table.Row(i).name.toUtf8() + '|' +
-                                QByteArray::number(std::lround(table.Row(i).utcOffset * 100)) + '\n';
+        const QByteArray line = QByteArray::number(i) + '|' + table.Row(i).name.toUtf8() + '|'
+            + QByteArray::number(std::lround(table.Row(i).utcOffset * 100)) + '\n';
         for (const char c : line) {
             h ^= static_cast<unsigned char>(c);
             h *= 0x100000001b3ULL;
@@ -45,26 +46,26 @@ TEST(CityTableTest, HoldsTheRecordersCountriesInFileOrder)
         double offset;
     };
     const Spot spots[] = {
-        {0, "Afghanistan", 4.5},
-        {12, "Australia(Sydney)", 10},
-        {14, "Australia(Eucla)", 8.75},
-        {16, "Australia(X-mas Is.)", 7},
-        {36, "BurkinaFaso", 0},
-        {52, "Congo,DemocraticRepublicofthe", 1},
-        {60, "Coted'Ivoire", 0},
-        {103, "Iran", 3.5},
-        {115, "Korea,North(북한)", 9},
-        {116, "Korea,South(한국)", 9},
-        {151, "Nepal", 5.75},
-        {160, "NorfolkIsland", 11.5},
-        {198, "South Africa", 2},
-        {208, "SaoTomeandPrincipe", 0},
-        {215, "Tonga", 13},
-        {225, "UnitedKingdom", 0},
-        {226, "UnitedStates Central", -6},
-        {229, "UnitedStates Pacific", -8},
-        {233, "Venezuela", -4.5},
-        {240, "Zimbabwe", 2},
+        { 0, "Afghanistan", 4.5 },
+        { 12, "Australia(Sydney)", 10 },
+        { 14, "Australia(Eucla)", 8.75 },
+        { 16, "Australia(X-mas Is.)", 7 },
+        { 36, "BurkinaFaso", 0 },
+        { 52, "Congo,DemocraticRepublicofthe", 1 },
+        { 60, "Coted'Ivoire", 0 },
+        { 103, "Iran", 3.5 },
+        { 115, "Korea,North(북한)", 9 },
+        { 116, "Korea,South(한국)", 9 },
+        { 151, "Nepal", 5.75 },
+        { 160, "NorfolkIsland", 11.5 },
+        { 198, "South Africa", 2 },
+        { 208, "SaoTomeandPrincipe", 0 },
+        { 215, "Tonga", 13 },
+        { 225, "UnitedKingdom", 0 },
+        { 226, "UnitedStates Central", -6 },
+        { 229, "UnitedStates Pacific", -8 },
+        { 233, "Venezuela", -4.5 },
+        { 240, "Zimbabwe", 2 },
     };
     for (const Spot& s : spots) {
         EXPECT_EQ(table.Row(s.row).name, QString::fromUtf8(s.name)) << s.row;
@@ -72,11 +73,11 @@ TEST(CityTableTest, HoldsTheRecordersCountriesInFileOrder)
     }
 
     // How many rows carry each offset, and their sum, counted from the recorder's list.
-    const std::map<int, int> expectedPerOffset = {
-        {-1100, 4}, {-1000, 2}, {-900, 1}, {-800, 1}, {-700, 1}, {-600, 8}, {-500, 12}, {-450, 1}, {-400, 24},
-        {-300, 6},  {-100, 1},  {0, 24},   {100, 46}, {200, 30}, {300, 18}, {350, 1},   {400, 7},  {450, 1},
-        {500, 5},   {550, 2},   {575, 1},  {600, 4},  {650, 2},  {700, 7},  {800, 8},   {875, 1},  {900, 5},
-        {950, 1},   {1000, 4},  {1100, 4}, {1150, 1}, {1200, 7}, {1300, 1}};
+    const std::map<int, int> expectedPerOffset = { { -1100, 4 }, { -1000, 2 }, { -900, 1 }, { -800, 1 },
+        { -700, 1 }, { -600, 8 }, { -500, 12 }, { -450, 1 }, { -400, 24 }, { -300, 6 }, { -100, 1 },
+        { 0, 24 }, { 100, 46 }, { 200, 30 }, { 300, 18 }, { 350, 1 }, { 400, 7 }, { 450, 1 }, { 500, 5 },
+        { 550, 2 }, { 575, 1 }, { 600, 4 }, { 650, 2 }, { 700, 7 }, { 800, 8 }, { 875, 1 }, { 900, 5 },
+        { 950, 1 }, { 1000, 4 }, { 1100, 4 }, { 1150, 1 }, { 1200, 7 }, { 1300, 1 } };
     std::map<int, int> perOffset;
     long sum = 0;
     for (int i = 0; i < table.Count(); ++i) {

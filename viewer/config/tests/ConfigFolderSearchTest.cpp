@@ -5,12 +5,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Outcome = ConfigFolderSearch::Outcome;
 
 // Volumes A and B (folders standing in for mount points) with what each test puts on them.
-class ConfigFolderSearchTest : public ::testing::Test {
+class ConfigFolderSearchTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -26,14 +28,14 @@ protected:
         QFile f(Root(volume) + "/configuration/zd300_blackbox.conf");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    QStringList Both() const { return {Root("A"), Root("B")}; }
+    QStringList Both() const { return { Root("A"), Root("B") }; }
 
     QTemporaryDir m_dir;
 };
 
 TEST_F(ConfigFolderSearchTest, NoVolumeLeavesTheFolderEmpty)
 {
-    for (const bool propose : {true, false}) {
+    for (const bool propose : { true, false }) {
         const auto r = ConfigFolderSearch::Find({}, propose);
         EXPECT_EQ(r.outcome, Outcome::NoRemovableVolume);
         EXPECT_TRUE(r.folder.isEmpty());
@@ -100,12 +102,12 @@ TEST_F(ConfigFolderSearchTest, ThingsThatOnlyLookLikeTheFileOrFolderDoNotCount)
     real.close();
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("C"));
     ASSERT_TRUE(QFile::link(elsewhere.path() + "/configuration", Root("C") + "/configuration"));
-    r = ConfigFolderSearch::Find({Root("C")}, true);
+    r = ConfigFolderSearch::Find({ Root("C") }, true);
     EXPECT_EQ(r.outcome, Outcome::NoFolder);
 
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("D/configuration"));
     ASSERT_TRUE(QFile::link(real.fileName(), Root("D") + "/configuration/zd300_blackbox.conf"));
-    r = ConfigFolderSearch::Find({Root("D")}, true);
+    r = ConfigFolderSearch::Find({ Root("D") }, true);
     EXPECT_EQ(r.outcome, Outcome::FolderOnly);
 }
 

@@ -1,12 +1,13 @@
-#include "platform/FolderBrowser.h"
 #include "platform/QtFolderBrowser.h"
+#include "platform/FolderBrowser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Kind = platform::FolderChoice::Kind;
 
@@ -27,12 +28,13 @@ TEST(QtFolderBrowserTest, ClassifiesWhatTheChooserReturned)
     EXPECT_EQ(chosen.path, QDir::cleanPath(dir.path()));
 }
 
-class Scripted : public platform::FolderBrowser {
+class Scripted : public platform::FolderBrowser
+{
 public:
     platform::FolderChoice Browse(QWidget*, const QString& title, const QString&) override
     {
         lastTitle = title;
-        return {Kind::NoPath, {}};
+        return { Kind::NoPath, {} };
     }
     QString lastTitle;
 };

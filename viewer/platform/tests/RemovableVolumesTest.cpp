@@ -6,15 +6,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A made-up sysfs: block devices by number, disks with their partitions and removable flags.
-class FakeSys {
+class FakeSys
+{
 public:
-    explicit FakeSys(const QString& root) : m_root(root) { QDir().mkpath(root + "/dev/block"); }
+    explicit FakeSys(const QString& root)
+        : m_root(root)
+    {
+        QDir().mkpath(root + "/dev/block");
+    }
 
     // A disk and, when `partition` is not empty, one partition of it, reachable as `number`.
-    void AddDevice(const QString& number, const QString& disk, const QString& partition, const char* removable)
+    void AddDevice(
+        const QString& number, const QString& disk, const QString& partition, const char* removable)
     {
         const QString diskDir = m_root + "/devices/bus/block/" + disk;
         QString device = diskDir;
@@ -40,18 +47,19 @@ private:
     QString m_root;
 };
 
-const QByteArray kMountInfo =
-    "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-    "30 22 0:45 / /tmp rw shared:2 - tmpfs tmpfs rw\n"
-    "40 22 8:17 / /media/user/CARD\\040B rw,nosuid master:5 master:6 - vfat /dev/sdb1 rw\n"
-    "41 22 179:1 / /media/user/SD rw - vfat /dev/mmcblk0p1 rw\n"
-    "42 22 8:32 / /media/user/A_STICK rw - vfat /dev/sdc rw\n"
-    "43 22 179:1 / /media/user/SD2 rw - vfat /dev/mmcblk0p1 rw\n"
-    "44 22 8:2 / /media/user/SD2 rw - ext4 /dev/sda2 rw\n" // mounted over: the card is hidden
-    "broken line\n"
-    "\n";
+const QByteArray kMountInfo
+    = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+      "30 22 0:45 / /tmp rw shared:2 - tmpfs tmpfs rw\n"
+      "40 22 8:17 / /media/user/CARD\\040B rw,nosuid master:5 master:6 - vfat /dev/sdb1 rw\n"
+      "41 22 179:1 / /media/user/SD rw - vfat /dev/mmcblk0p1 rw\n"
+      "42 22 8:32 / /media/user/A_STICK rw - vfat /dev/sdc rw\n"
+      "43 22 179:1 / /media/user/SD2 rw - vfat /dev/mmcblk0p1 rw\n"
+      "44 22 8:2 / /media/user/SD2 rw - ext4 /dev/sda2 rw\n" // mounted over: the card is hidden
+      "broken line\n"
+      "\n";
 
-class RemovableVolumesTest : public ::testing::Test {
+class RemovableVolumesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,7 +67,7 @@ protected:
         FakeSys sys(m_dir.filePath("sys"));
         sys.AddDevice("8:2", "sda", "sda2", "0\n");
         sys.AddDevice("8:17", "sdb", "sdb1", "1\n");
-        sys.AddDevice("8:32", "sdc", "", "1\n");         // a stick without a partition table
+        sys.AddDevice("8:32", "sdc", "", "1\n"); // a stick without a partition table
         sys.AddDevice("179:1", "mmcblk0", "mmcblk0p1", "0\n"); // SD slot that says "not removable"
         FakeSys::Write(m_dir.filePath("mountinfo"), kMountInfo);
     }
@@ -99,9 +107,11 @@ TEST_F(RemovableVolumesTest, FindsDisksBehindPartitionsAndWholeDisks)
 TEST_F(RemovableVolumesTest, ListsRemovableMountPointsSortedAndVisibleOnly)
 {
     EXPECT_EQ(Volumes().RemovableRoots(),
-              (QStringList{"/media/user/A_STICK", "/media/user/CARD B", "/media/user/SD"}));
+        (QStringList { "/media/user/A_STICK", "/media/user/CARD B", "/media/user/SD" }));
     // No mount table at all: no volumes, no crash.
-    EXPECT_TRUE(platform::RemovableVolumes(m_dir.filePath("missing"), m_dir.filePath("sys")).RemovableRoots().isEmpty());
+    EXPECT_TRUE(platform::RemovableVolumes(m_dir.filePath("missing"), m_dir.filePath("sys"))
+                    .RemovableRoots()
+                    .isEmpty());
 }
 
 TEST_F(RemovableVolumesTest, VolumeRootIsTheLongestMountPointHoldingThePath)
@@ -114,9 +124,10 @@ TEST_F(RemovableVolumesTest, VolumeRootIsTheLongestMountPointHoldingThePath)
     EXPECT_EQ(v.VolumeRootOf("/home/user/a"), "/");
 }
 
-class ListedVolumes : public platform::VolumeSource {
+class ListedVolumes : public platform::VolumeSource
+{
 public:
-    QStringList RemovableRoots() const override { return {"/x"}; }
+    QStringList RemovableRoots() const override { return { "/x" }; }
     QString VolumeRootOf(const QString&) const override { return "/x"; }
 };
 
@@ -127,7 +138,7 @@ TEST(VolumeSourceTest, InstalledSourceReplacesTheSystemsForItsLifetime)
         ListedVolumes listed;
         platform::ScopedVolumeSource scope(&listed);
         EXPECT_EQ(&platform::Volumes(), &listed);
-        EXPECT_EQ(platform::Volumes().RemovableRoots(), QStringList{"/x"});
+        EXPECT_EQ(platform::Volumes().RemovableRoots(), QStringList { "/x" });
     }
     EXPECT_EQ(&platform::Volumes(), system);
     // The real machine's list is well formed, whatever it holds.
