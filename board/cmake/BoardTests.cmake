@@ -55,6 +55,7 @@ add_test(NAME board.armel.build
     -DBOARD_GENERATOR=${CMAKE_GENERATOR}
     -DBOARD_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
     -DBOARD_SKIP_MARKER=${board_skip_marker}
+    -DBOARD_WERROR=${QUORVEL_WERROR}
     -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/CrossBuild.cmake")
 set_tests_properties(board.armel.build PROPERTIES
   FIXTURES_SETUP board_armel

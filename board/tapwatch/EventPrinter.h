@@ -14,8 +14,6 @@ public:
     void printTouch(const InputEventRecord& event);
     void printKeypad(const InputEventRecord& event);
 
-    bool bootScriptStarted() const { return !m_firstEnter; }
-
 private:
     void printButton(const InputEventRecord& event, const char* released, const char* pressed);
 

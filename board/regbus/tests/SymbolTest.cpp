@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -58,6 +59,21 @@ protected:
         return symbols;
     }
 
+    // The NEEDED entries of `readelf -d`, in order.
+    static std::vector<std::string> needed(const std::string& dynamic)
+    {
+        std::vector<std::string> names;
+        std::istringstream in(dynamic);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find("(NEEDED)") == std::string::npos)
+                continue;
+            auto open = line.find('[');
+            names.push_back(line.substr(open + 1, line.find(']') - open - 1));
+        }
+        return names;
+    }
+
     static std::string path(const char* name) { return BoardTarget::instance().path(name); }
 };
 
@@ -87,22 +103,14 @@ TEST_F(SymbolTest, LibraryHasNoSonameAndNeedsOnlyTheCLibrary)
 {
     const std::string dynamic = readelf({"-d", "-W", path("libregbus.so")});
     EXPECT_EQ(dynamic.find("(SONAME)"), std::string::npos) << dynamic;
-    std::vector<std::string> needed;
-    std::istringstream in(dynamic);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find("(NEEDED)") == std::string::npos)
-            continue;
-        auto open = line.find('[');
-        needed.push_back(line.substr(open + 1, line.find(']') - open - 1));
-    }
-    EXPECT_EQ(needed, std::vector<std::string>{"libc.so.6"}) << dynamic;
+    EXPECT_EQ(needed(dynamic), std::vector<std::string>{"libc.so.6"}) << dynamic;
 }
 
 TEST_F(SymbolTest, RegpokeNamesTheLibraryByFileNameAndExportsTheLock)
 {
     const std::string dynamic = readelf({"-d", "-W", path("regpoke")});
-    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [libregbus.so]"), std::string::npos) << dynamic;
+    const auto libraries = needed(dynamic);
+    EXPECT_NE(std::find(libraries.begin(), libraries.end(), "libregbus.so"), libraries.end()) << dynamic;
 
     const auto symbols = dynamicSymbols(path("regpoke"));
     for (const char* name : kLockFunctions) {
