@@ -25,7 +25,10 @@ add_executable(regbus_tests
 target_include_directories(regbus_tests PRIVATE regbus)
 target_link_libraries(regbus_tests PRIVATE boardtestsupport GTest::gtest_main)
 
-add_executable(tapwatch_tests tapwatch/tests/TapwatchTest.cpp)
+add_executable(tapwatch_tests
+  tapwatch/tests/TapwatchTest.cpp
+  tapwatch/tests/BootScriptTest.cpp
+  tapwatch/BootScript.cpp)
 target_include_directories(tapwatch_tests PRIVATE tapwatch)
 target_link_libraries(tapwatch_tests PRIVATE boardtestsupport GTest::gtest_main)
 
@@ -70,7 +73,7 @@ endif()
 foreach(driver regbus_tests tapwatch_tests)
   string(REPLACE "_tests" "" name "${driver}")
   add_test(NAME board.armel.${name}
-    COMMAND ${driver} --gtest_filter=-SemLockTest.*)
+    COMMAND ${driver} --gtest_filter=-SemLockTest.*:BootScriptTest.*)
   set_tests_properties(board.armel.${name} PROPERTIES
     FIXTURES_REQUIRED board_armel
     ENVIRONMENT "BOARD_BIN_DIR=${board_armel_dir}/bin;BOARD_QEMU=${board_qemu};BOARD_QEMU_SYSROOT=/usr/arm-linux-gnueabi"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
+#include <string>
 #include <sys/types.h>
 
 extern char** environ;
@@ -21,7 +22,7 @@ int spawn(const char* path, char* const argv[])
 
 }  // namespace
 
-bool start()
+bool start(const char* path)
 {
     // Nobody waits for the script: let the kernel reap it.
     struct sigaction action {};
@@ -33,16 +34,16 @@ bool start()
     // Started by its absolute path, without a command line for a shell to
     // interpret. A script without an interpreter line is handed to /bin/sh,
     // as the shell would have done.
-    char scriptPath[] = "/root/boot_param_change";
-    char* direct[] = {scriptPath, nullptr};
-    int rc = spawn(kPath, direct);
+    std::string scriptPath = path;
+    char* direct[] = {scriptPath.data(), nullptr};
+    int rc = spawn(path, direct);
     if (rc == ENOEXEC) {
         char shell[] = "/bin/sh";
-        char* viaShell[] = {shell, scriptPath, nullptr};
+        char* viaShell[] = {shell, scriptPath.data(), nullptr};
         rc = spawn(shell, viaShell);
     }
     if (rc != 0) {
-        std::fprintf(stderr, "%s: %s\n", kPath, std::strerror(rc));
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(rc));
         return false;
     }
     return true;
