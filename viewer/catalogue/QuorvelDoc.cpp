@@ -68,7 +68,7 @@ bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
     return true;
 }
 
-bool SameDirectory(const QString& path, dev_t& dev, ino_t& ino)
+bool DirectoryIdentity(const QString& path, dev_t& dev, ino_t& ino)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -209,7 +209,7 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
         pending.pop_back();
         dev_t dev {};
         ino_t ino {};
-        const bool isDirectory = SameDirectory(current, dev, ino);
+        const bool isDirectory = DirectoryIdentity(current, dev, ino);
         if (isDirectory && !seen.insert({dev, ino}).second)
             continue; // reached again through a loop
         // A folder that cannot be listed still counts as a folder without entries.

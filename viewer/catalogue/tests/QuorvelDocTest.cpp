@@ -159,7 +159,7 @@ TEST_F(QuorvelDocTest, SortOrderOfEqualAndUnloadedRecords)
     }
 }
 
-// The exchange sort as the recorder software has always run it, on copies: the oracle.
+// The plain exchange sort, swapping whole records at every step: the oracle.
 QStringList ReferenceOrder(std::vector<std::pair<QString, std::optional<std::int64_t>>> records)
 {
     for (std::size_t i = 0; i < records.size(); ++i) {
