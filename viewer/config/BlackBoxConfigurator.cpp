@@ -1,10 +1,11 @@
 #include "config/BlackBoxConfigurator.h"
 
 #include "config/ConfigFolderSearch.h"
-#include "config/ConfigMessageBox.h"
 #include "config/RecorderSettings.h"
+#include "platform/Application.h"
 #include "platform/FileException.h"
 #include "platform/FolderBrowser.h"
+#include "platform/MessageBox.h"
 #include "platform/VolumeSource.h"
 
 #include <QCheckBox>
@@ -111,8 +112,10 @@ constexpr int kDisplayDigits = 15; // the offset shows "9", "5.75", "8.75"
 } // namespace
 
 CBlackBoxConfigurator::CBlackBoxConfigurator(QWidget* parent)
-    : ConfigDialogBase(parent)
+    : CSkinDialog(IDD, parent)
 {
+    ModifyStyle(0, WS_VISIBLE);
+    SetTemplateSize(319, 304);
     m_cities.FillStandard();
     setWindowTitle(Text("블랙박스 설정창"));
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
@@ -225,9 +228,6 @@ void CBlackBoxConfigurator::CreateControls()
     m_timePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_timePicker->setAlignment(Qt::AlignRight);
     place(m_timePicker, IDC_CLOCK_TIME, 110, 265, 59, 15);
-
-    const QRect size = MapDialogRect(QRect(0, 0, 319, 304));
-    setFixedSize(size.width(), size.height());
 }
 
 void CBlackBoxConfigurator::Connect()
@@ -261,7 +261,7 @@ void CBlackBoxConfigurator::SetCity(int index, const QString& name, double utcOf
 
 BOOL CBlackBoxConfigurator::OnInitDialog()
 {
-    const BOOL result = ConfigDialogBase::OnInitDialog();
+    const BOOL result = CSkinDialog::OnInitDialog();
 
     QString folder;
     const int found = FindConfigFolder(folder, 1);
@@ -287,11 +287,11 @@ BOOL CBlackBoxConfigurator::OnInitDialog()
     return result;
 }
 
-void CBlackBoxConfigurator::DoDataExchange(bool saveAndValidate)
+void CBlackBoxConfigurator::DoDataExchange(platform::DataExchange& dx)
 {
-    ConfigDialogBase::DoDataExchange(saveAndValidate);
+    CSkinDialog::DoDataExchange(dx);
     // The three statics only display members; nothing flows back from them.
-    if (saveAndValidate)
+    if (dx.m_bSaveAndValidate)
         return;
     static_cast<PathStatic*>(m_pathStatic)->SetFullText(m_configPath);
     m_offsetStatic->setText(QString::number(m_values.timezoneInfo, 'g', kDisplayDigits));
@@ -300,7 +300,7 @@ void CBlackBoxConfigurator::DoDataExchange(bool saveAndValidate)
 
 void CBlackBoxConfigurator::OnPaint(QPainter& painter)
 {
-    painter.fillRect(rect(), QColor(240, 240, 240));
+    painter.fillRect(GetClientRect(), QColor(240, 240, 240));
 }
 
 void CBlackBoxConfigurator::SetDefaults()
@@ -368,11 +368,11 @@ int CBlackBoxConfigurator::FindConfigFolder(QString& folder, int warn)
     const ConfigFolderSearch::Result r = ConfigFolderSearch::Find(drives, warn != 0);
     switch (r.outcome) {
     case ConfigFolderSearch::Outcome::NoRemovableVolume:
-        ConfigMessageBox::Show(this, Text("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오."));
+        platform::ShowAppMessage(this, Text("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오."));
         return 0;
     case ConfigFolderSearch::Outcome::NoFolder:
         if (warn != 0)
-            ConfigMessageBox::Show(this,
+            platform::ShowAppMessage(this,
                 Text("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다."));
         break;
     case ConfigFolderSearch::Outcome::FileFound:
@@ -397,7 +397,7 @@ bool CBlackBoxConfigurator::LoadConfigReporting()
         LoadConfig();
         return true;
     } catch (const platform::Exception& e) {
-        ConfigMessageBox::ShowError(this, e.GetErrorMessage());
+        platform::Application::ReportException(e.GetErrorMessage());
         return false;
     }
 }
@@ -433,10 +433,10 @@ void CBlackBoxConfigurator::OnBrowseFolder()
         = platform::Folders().Browse(this, Text("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."), folder);
     switch (choice.kind) {
     case platform::FolderChoice::Kind::NoItem:
-        ConfigMessageBox::Show(this, platform::FolderOpenFailedText());
+        platform::ShowAppMessage(this, platform::FolderOpenFailedText());
         return;
     case platform::FolderChoice::Kind::NoPath:
-        ConfigMessageBox::Show(this, platform::InvalidFolderText());
+        platform::ShowAppMessage(this, platform::InvalidFolderText());
         return;
     case platform::FolderChoice::Kind::Folder:
         break;
@@ -552,12 +552,12 @@ void CBlackBoxConfigurator::OnSave()
 {
     if (m_clockFile->isChecked()) {
         if (!WriteClockFile(m_datePicker->date(), m_timePicker->time()).ok())
-            ConfigMessageBox::Show(this, Text("시간 설정 파일을 여는 도중 실패하였습니다."));
+            platform::ShowAppMessage(this, Text("시간 설정 파일을 여는 도중 실패하였습니다."));
     }
 
     const QString suffix = u'/' + QLatin1String(BlackBoxConfigFile::kFileName);
     if (m_configPath.isEmpty() || !m_configPath.endsWith(suffix)) {
-        ConfigMessageBox::Show(this, Text("설정 파일 경로를 확인하십시오."));
+        platform::ShowAppMessage(this, Text("설정 파일 경로를 확인하십시오."));
         return;
     }
     QString folder = m_configPath.left(m_configPath.size() - suffix.size());
@@ -565,20 +565,20 @@ void CBlackBoxConfigurator::OnSave()
         folder = QStringLiteral("/");
 
     if (!CreateConfigFolder(folder)) {
-        ConfigMessageBox::Show(this, Text("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(folder));
+        platform::ShowAppMessage(this, Text("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(folder));
         return; // the user's values stay in the dialog for another try
     }
     const BlackBoxConfigFile::WriteOutcome written = WriteConfigFile();
     switch (written.status) {
     case BlackBoxConfigFile::WriteStatus::Ok:
-        ConfigMessageBox::Show(this, Text("설정 파일 저장을 완료하였습니다."));
+        platform::ShowAppMessage(this, Text("설정 파일 저장을 완료하였습니다."));
         OnOK();
         return;
     case BlackBoxConfigFile::WriteStatus::OpenFailed:
-        ConfigMessageBox::Show(this, Text("설정 파일을 여는 도중 실패하였습니다."));
+        platform::ShowAppMessage(this, Text("설정 파일을 여는 도중 실패하였습니다."));
         return;
     case BlackBoxConfigFile::WriteStatus::InvalidPassphrase:
-        ConfigMessageBox::Show(this,
+        platform::ShowAppMessage(this,
             Text("무선랜 암호 설정이 올바르지 않아 설정 파일을 저장하지 않았습니다.\n"
                  "암호는 8~63자의 영문, 숫자, 기호로 정하십시오."));
         return;
@@ -588,5 +588,5 @@ void CBlackBoxConfigurator::OnSave()
 void CBlackBoxConfigurator::OnPathClicked()
 {
     if (m_configPath.size() > 20)
-        ConfigMessageBox::Show(this, Text("설정 파일 경로\n[%1]").arg(m_configPath));
+        platform::ShowAppMessage(this, Text("설정 파일 경로\n[%1]").arg(m_configPath));
 }

@@ -7,7 +7,7 @@
 #include "config/BlackBoxConfigFile.h"
 #include "config/BlackBoxSettings.h"
 #include "config/CityTable.h"
-#include "config/ConfigDialogBase.h"
+#include "shell/SkinDialog.h"
 
 #include <QHash>
 #include <QString>
@@ -22,8 +22,9 @@ class QRadioButton;
 class QSlider;
 class QTimeEdit;
 
-class CBlackBoxConfigurator : public ConfigDialogBase
+class CBlackBoxConfigurator : public CSkinDialog
 {
+    Q_OBJECT
 public:
     enum { IDD = 112 };
 
@@ -77,7 +78,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void DoDataExchange(bool saveAndValidate) override;
+    void DoDataExchange(platform::DataExchange& dx) override;
     void OnPaint(QPainter& painter) override;
 
     void OnBrowseFolder();

@@ -1,8 +1,9 @@
 #include "config/BlackBoxConfigurator.h"
-#include "config/ConfigMessageBox.h"
 #include "config/RecorderSettings.h"
 #include "platform/FolderBrowser.h"
+#include "platform/MessageBox.h"
 #include "platform/VolumeSource.h"
+#include "shell/Global.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +109,19 @@ protected:
         // Settings go to a folder of the test's own.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("settings"));
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quorvel", "Quorvel").clear();
+        // The skin store as the application sets it up before any skinned window exists.
+        const COLORREF palette[5] = {RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0),
+                                     RGB(178, 178, 178)};
+        for (UINT i = 0; i < 5; ++i)
+            g_global.SetColor(i, palette[i]);
+        g_global.LoadBitmaps();
+        g_global.LoadIcons();
+    }
+    void TearDown() override
+    {
+        m_dialog.reset();
+        g_global.DeleteBitmaps();
+        g_global.DestroyIcons();
     }
 
     QString Volume(const char* name)
@@ -122,6 +136,14 @@ protected:
     {
         QDir().mkpath(volume + "/configuration");
         WriteRaw(ConfigPath(volume), bytes);
+    }
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const platform::MessageBoxRecord& r : m_boxes.Records())
+            texts.append(r.text);
+        return texts;
     }
 
     C& Open()
@@ -151,7 +173,7 @@ protected:
     platform::ScopedVolumeSource m_volumeScope { &m_volumes };
     ScriptedBrowser m_browser;
     platform::ScopedFolderBrowser m_browserScope { &m_browser };
-    ConfigMessageBoxInterceptor m_boxes;
+    platform::MessageBoxInterceptor m_boxes;
     std::unique_ptr<C> m_dialog;
 };
 
@@ -226,9 +248,11 @@ TEST_F(BlackBoxConfiguratorTest, LoadsTheCardsFileAndWritesOddValuesBackUnchange
     EXPECT_EQ(Item<QLabel>(C::IDC_SENSITIVITY_VALUE)->text(), "150");
 
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     EXPECT_EQ(m_boxes.Records().front().caption, U("Quorvel - 정보창"));
-    EXPECT_EQ(m_boxes.Records().front().owner, &dlg);
+    EXPECT_EQ(m_boxes.Records().front().icon, platform::MessageIcon::Information);
+    EXPECT_EQ(m_boxes.Records().front().buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(m_boxes.Records().front().owner.data(), static_cast<QWidget*>(&dlg));
     const QByteArray file = ReadAll(ConfigPath(card));
     EXPECT_EQ(ValueLines(file), Expected("12", "10.000000", "7", "5", "8", "150"));
     EXPECT_TRUE(file.contains("\r\nAVIFILE_INTERVAL=1\r\n"));
@@ -330,7 +354,7 @@ TEST_F(BlackBoxConfiguratorTest, SensitivityFollowsTheSliderOnlyOnMouseReleaseOr
 TEST_F(BlackBoxConfiguratorTest, NoRemovableVolumeDisablesTheValueControls)
 {
     C& dlg = Open();
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.") });
+    EXPECT_EQ(Texts(), QStringList { U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.") });
     EXPECT_TRUE(dlg.ConfigurationPath().isEmpty());
     for (const int id : kValueControls)
         EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
@@ -343,7 +367,7 @@ TEST_F(BlackBoxConfiguratorTest, NoRemovableVolumeDisablesTheValueControls)
     QDir().mkpath(folder);
     m_browser.answer = { platform::FolderChoice::Kind::Folder, folder };
     Click(C::IDC_BROWSE_FOLDER);
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.") });
+    EXPECT_EQ(Texts(), QStringList { U("이동식 디스크가 없습니다.\nSD 카드를 삽입하십시오.") });
     EXPECT_EQ(m_browser.calls, 1);
     EXPECT_EQ(dlg.ConfigurationPath(), folder + "/zd300_blackbox.conf");
     for (const int id : kValueControls)
@@ -355,14 +379,14 @@ TEST_F(BlackBoxConfiguratorTest, WithoutAConfigurationFolderWarnsAtOpeningAndCre
     const QString first = Volume("a");
     Volume("b");
     C& dlg = Open();
-    EXPECT_EQ(m_boxes.Texts(),
+    EXPECT_EQ(Texts(),
         QStringList {
             U("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다.") });
     EXPECT_EQ(dlg.ConfigurationPath(), ConfigPath(first));
 
     m_boxes.Clear();
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     EXPECT_EQ(ValueLines(ReadAll(ConfigPath(first))), Expected("116", "9.000000", "2", "1", "7", "50"));
 }
 
@@ -389,10 +413,10 @@ TEST_F(BlackBoxConfiguratorTest, BrowsingHandlesCancelInvalidAndTheVolumeRoot)
     Click(C::IDC_BROWSE_FOLDER);
     EXPECT_EQ(m_browser.title, U("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."));
     EXPECT_EQ(m_browser.initial, card + "/configuration");
-    EXPECT_EQ(m_browser.owner, &dlg);
+    EXPECT_EQ(m_browser.owner, static_cast<QWidget*>(&dlg));
     m_browser.answer = { platform::FolderChoice::Kind::NoPath, {} };
     Click(C::IDC_BROWSE_FOLDER);
-    EXPECT_EQ(m_boxes.Texts(), (QStringList { U("폴더 열기에 실패했습니다."), U("잘못된 폴더입니다.") }));
+    EXPECT_EQ(Texts(), (QStringList { U("폴더 열기에 실패했습니다."), U("잘못된 폴더입니다.") }));
     EXPECT_EQ(dlg.ConfigurationPath(), before);
     EXPECT_EQ(dlg.Values().cityIndex, 3);
 
@@ -403,7 +427,7 @@ TEST_F(BlackBoxConfiguratorTest, BrowsingHandlesCancelInvalidAndTheVolumeRoot)
     EXPECT_EQ(dlg.ConfigurationPath(), card + "/zd300_blackbox.conf");
     EXPECT_EQ(dlg.Values(), BlackBoxSettings {}); // no file there: defaults
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     EXPECT_EQ(
         ValueLines(ReadAll(card + "/zd300_blackbox.conf")), Expected("116", "9.000000", "2", "1", "7", "50"));
 
@@ -435,7 +459,7 @@ TEST_F(BlackBoxConfiguratorTest, FailedSaveReportsAndKeepsTheDialogAndItsValues)
     QDir(m_dir.filePath("gone")).removeRecursively();
     Save();
     EXPECT_EQ(
-        m_boxes.Texts(), QStringList { U("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(gone) });
+        Texts(), QStringList { U("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(gone) });
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Values().withAudio, 0);
 
@@ -446,7 +470,7 @@ TEST_F(BlackBoxConfiguratorTest, FailedSaveReportsAndKeepsTheDialogAndItsValues)
     Click(C::IDC_BROWSE_FOLDER);
     Click(C::IDC_AUDIO_EVENT_ONLY);
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일을 여는 도중 실패하였습니다.") });
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일을 여는 도중 실패하였습니다.") });
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Values().withAudio, 2);
 }
@@ -497,7 +521,7 @@ TEST_F(BlackBoxConfiguratorTest, ClockFileIsWrittenAtTheVolumeRootAndItsFailureD
 
     // No update folder: the failure box, then the configuration file is still saved.
     Save();
-    EXPECT_EQ(m_boxes.Texts(),
+    EXPECT_EQ(Texts(),
         (QStringList {
             U("시간 설정 파일을 여는 도중 실패하였습니다."), U("설정 파일 저장을 완료하였습니다.") }));
     EXPECT_FALSE(QFileInfo::exists(card + "/update"));
@@ -510,7 +534,7 @@ TEST_F(BlackBoxConfiguratorTest, ClockFileIsWrittenAtTheVolumeRootAndItsFailureD
     Item<QDateEdit>(C::IDC_CLOCK_DATE)->setDate(QDate(2012, 1, 23));
     Item<QTimeEdit>(C::IDC_CLOCK_TIME)->setTime(QTime(13, 14, 15));
     Save();
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
     const QByteArray clock = ReadAll(card + "/update/date_time.cfg");
     EXPECT_TRUE(
         clock.startsWith("######################################################################\r\n"));
@@ -557,7 +581,7 @@ TEST_F(BlackBoxConfiguratorTest, ClickingTheLongPathShowsItWhole)
     C& dlg = Open();
     ASSERT_GT(dlg.ConfigurationPath().size(), 20);
     QTest::mouseClick(dlg.GetDlgItem(C::IDC_PATH), Qt::LeftButton);
-    EXPECT_EQ(m_boxes.Texts(), QStringList { U("설정 파일 경로\n[%1]").arg(dlg.ConfigurationPath()) });
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일 경로\n[%1]").arg(dlg.ConfigurationPath()) });
 }
 
 TEST_F(BlackBoxConfiguratorTest, EnterAndEscapeDoNothingAndTypedTextIsNotASelection)
