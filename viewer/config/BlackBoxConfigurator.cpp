@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -118,7 +119,7 @@ CBlackBoxConfigurator::CBlackBoxConfigurator(QWidget* parent)
     SetTemplateSize(319, 304);
     m_cities.FillStandard();
     setWindowTitle(Text("블랙박스 설정창"));
-    setFont(QFont(QStringLiteral("NanumGothic"), 9));
+    setFont(QFont(QStringLiteral("NanumGothic"), 8));
     CreateControls();
     Connect();
 }
@@ -222,6 +223,7 @@ void CBlackBoxConfigurator::CreateControls()
     const QDateTime now = QDateTime::currentDateTime();
     m_datePicker = new QDateEdit(now.date(), client);
     m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
     m_datePicker->setAlignment(Qt::AlignRight);
     place(m_datePicker, IDC_CLOCK_DATE, 44, 265, 58, 15);
     m_timePicker = new QTimeEdit(now.time(), client);

@@ -110,8 +110,8 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("settings"));
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quorvel", "Quorvel").clear();
         // The skin store as the application sets it up before any skinned window exists.
-        const COLORREF palette[5] = {RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0),
-                                     RGB(178, 178, 178)};
+        const COLORREF palette[5]
+            = { RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0), RGB(178, 178, 178) };
         for (UINT i = 0; i < 5; ++i)
             g_global.SetColor(i, palette[i]);
         g_global.LoadBitmaps();
@@ -458,8 +458,7 @@ TEST_F(BlackBoxConfiguratorTest, FailedSaveReportsAndKeepsTheDialogAndItsValues)
     Click(C::IDC_AUDIO_OFF);
     QDir(m_dir.filePath("gone")).removeRecursively();
     Save();
-    EXPECT_EQ(
-        Texts(), QStringList { U("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(gone) });
+    EXPECT_EQ(Texts(), QStringList { U("디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(gone) });
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Values().withAudio, 0);
 
