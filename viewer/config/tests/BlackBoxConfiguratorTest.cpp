@@ -625,3 +625,30 @@ TEST_F(BlackBoxConfiguratorTest, SaveEndsTheModalDialogWithOk)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BlackBoxConfiguratorTest, UnreadableFileIsReportedByTheStandardBoxAndChangesNothing)
+{
+    const QString card = Volume("card");
+    PutConfig(card, "CITY_INDEX=3\r\nWITH_AUDIO=2\r\n");
+    C& dlg = Open();
+    ASSERT_EQ(dlg.Values().cityIndex, 3);
+
+    // A file that opens but cannot be read: reading the start of a process's memory fails.
+    const QString folder = m_dir.filePath("unreadable");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/zd300_blackbox.conf"));
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, folder };
+    Click(C::IDC_BROWSE_FOLDER);
+
+    ASSERT_EQ(m_boxes.Records().size(), 1u);
+    EXPECT_NE(m_boxes.Records().front().caption, U("Quorvel - 정보창"));
+    EXPECT_TRUE(m_boxes.Records().front().text.contains("zd300_blackbox.conf"));
+    EXPECT_EQ(dlg.Values().cityIndex, 3);
+    EXPECT_EQ(dlg.Values().withAudio, 2);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+} // namespace
