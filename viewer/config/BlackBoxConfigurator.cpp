@@ -268,6 +268,9 @@ BOOL CBlackBoxConfigurator::OnInitDialog()
     QString folder;
     const int found = FindConfigFolder(folder, 1);
 
+    // A dialog object can be run more than once; each run starts from empty lists.
+    m_cityList->clear();
+    m_modeList->clear();
     for (int i = 0; i < m_cities.Count(); ++i)
         m_cityList->addItem(m_cities.Row(i).name);
     m_modeList->addItems({ QStringLiteral("VGA(640x480) 30fps"), QStringLiteral("D1(720x480) 20fps"),

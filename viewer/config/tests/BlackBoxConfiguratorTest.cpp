@@ -612,6 +612,13 @@ TEST_F(BlackBoxConfiguratorTest, CancelEndsTheModalDialogWithoutWriting)
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(ReadAll(ConfigPath(card)), QByteArray("CITY_INDEX=3\r\n"));
+
+    // The same object runs again from a fresh start.
+    QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(dlg.GetDlgItem(IDCANCEL), Qt::LeftButton); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.GetDlgItem(C::IDC_CITY_LIST))->count(), 241);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.GetDlgItem(C::IDC_MODE_LIST))->count(), 3);
+    EXPECT_EQ(dlg.Values().cityIndex, 3);
 }
 
 TEST_F(BlackBoxConfiguratorTest, SaveEndsTheModalDialogWithOk)
