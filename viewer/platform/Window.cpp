@@ -368,7 +368,7 @@ bool Window::IsPropagationStep(QObject* watched, QEvent* event)
     const bool sameEvent = event->type() == m_lastType
         && (event == m_lastEvent
             || (event->isPointerEvent() && timestamp == m_lastTimestamp && global == m_lastGlobal));
-    if (sameEvent && IsAncestorOf(watched, m_lastReceiver)) {
+    if (sameEvent && IsAncestorOf(watched, m_lastReceiver.data())) {
         m_lastReceiver = watched;
         return true;
     }

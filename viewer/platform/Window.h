@@ -16,6 +16,7 @@
 #include "platform/WindowMessages.h"
 
 #include <QMargins>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -172,7 +173,7 @@ private:
     int m_lastType = 0;
     quint64 m_lastTimestamp = 0;
     QPointF m_lastGlobal;
-    QObject* m_lastReceiver = nullptr;
+    QPointer<QObject> m_lastReceiver; // may go away between two events
 
     // A key press offered to PreTranslateMessage at its shortcut check is not offered again.
     bool m_swallowNextKey = false;
