@@ -97,9 +97,10 @@ public:
     // pause or a seek: until the frame is on show). S_OK, VFW_S_STATE_INTERMEDIATE, or a failure;
     // E_UNEXPECTED without a graph.
     HRESULT WaitUntilSettled(DWORD timeoutMs);
-    // Decoder threads for the graphs opened from now on (0: the decoder's choice). Grid panes
-    // use 1 so that many 1080p decoders stay small.
-    void SetDecoderThreads(int threads) { m_decoderThreads = threads; }
+    // Compact decoding for the graphs opened from now on: one decoder and one converter thread
+    // and no decoding ahead when stepping backwards. Grid panes set it so that many 1080p
+    // players stay small.
+    void SetCompactDecoding(BOOL compact) { m_compactDecoding = compact; }
 
 private:
     QRect InsetRect(const QRect& rect) const;
@@ -116,7 +117,7 @@ private:
     LONGLONG m_duration = 0;
     LONGLONG m_frameCount = 0;
     LONGLONG m_frameTime = 0;
-    int m_decoderThreads = 0;
+    BOOL m_compactDecoding = FALSE;
 
     std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;
     std::shared_ptr<platform::media::MediaControl> m_mediaControl;

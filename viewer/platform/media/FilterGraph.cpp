@@ -152,9 +152,10 @@ FilterGraph::~FilterGraph()
     m_pipeline = nullptr;
 }
 
-void FilterGraph::SetDecoderThreads(int threads)
+void FilterGraph::SetCompact(bool compact)
 {
-    m_shared->decoderThreads = threads < 0 ? 0 : threads;
+    m_compact = compact;
+    m_shared->decoderThreads = compact ? 1 : 0;
 }
 
 // ---- building ----
@@ -243,7 +244,7 @@ HRESULT FilterGraph::RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void
         if (!renderer || renderer->Accepts() != pin->Kind() || renderer->InputPin()->IsConnected())
             continue;
         if (auto video = std::dynamic_pointer_cast<VideoRenderer>(renderer))
-            video->SetConverterThreads(m_shared->decoderThreads.load() == 1 ? 1 : 0);
+            video->SetConverterThreads(m_compact ? 1 : 0);
         if (SUCCEEDED(renderer->LinkStream(m_pipeline, pad))) {
             pin->SetPeer(renderer->InputPin());
             renderer->InputPin()->SetPeer(pin);
@@ -316,6 +317,12 @@ HRESULT FilterGraph::SetPipelineState(int gstState)
 
 HRESULT FilterGraph::Run()
 {
+    if (m_steppingBack) {
+        // Back to the rate asked for, from the frame on show.
+        LONGLONG position = 0;
+        if (SUCCEEDED(MediaPosition(&position)))
+            Seek(m_rate, position);
+    }
     const HRESULT hr = SetPipelineState(GST_STATE_PLAYING);
     if (SUCCEEDED(hr))
         m_state = FilterState::Running;
@@ -589,6 +596,7 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* position)
 
 HRESULT FilterGraph::Seek(double rate, LONGLONG position)
 {
+    m_steppingBack = false;
     if (auto video = ConnectedVideoRenderer())
         video->PrepareForRate(rate);
     SetDecoderQos(std::fabs(rate) > 1.0);
@@ -669,7 +677,31 @@ HRESULT FilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLON
         const LONGLONG frameTime = FrameTime();
         target = frameTime > 0 && duration > frameTime / 2 ? duration - frameTime / 2 : duration - 1;
     }
+    // One frame back from a still picture: decoding backwards from here keeps the frames before
+    // it at hand, so the next steps back need no new decoding.
+    long long shown = 0;
+    const LONGLONG frameTime = FrameTime();
+    if (!m_compact && m_rate > 0 && m_state != FilterState::Running && video && frameTime > 0
+        && video->FreshFrameTime(&shown) && target / frameTime == shown / frameTime - 1)
+        return StepBack(target);
     return Seek(m_rate, target);
+}
+
+HRESULT FilterGraph::StepBack(LONGLONG target)
+{
+    auto video = ConnectedVideoRenderer();
+    if (!m_steppingBack || !video) {
+        const HRESULT hr = Seek(-1.0, target);
+        if (SUCCEEDED(hr))
+            m_steppingBack = true;
+        return hr;
+    }
+    // The next frame of the backward segment is the one before the frame on show.
+    video->MarkStale();
+    if (!video->StepOneFrame())
+        return Seek(m_rate, target);
+    m_lastSeek = target;
+    return S_OK;
 }
 
 HRESULT FilterGraph::SetRate(double rate)

@@ -44,9 +44,10 @@ public:
 
     static std::shared_ptr<FilterGraph> Create() { return std::make_shared<FilterGraph>(); }
 
-    // Limits each decoder to this many threads (0: the decoder's own choice). Grid panes use 1
-    // to keep many 1080p decoders small. Takes effect for decoders made afterwards.
-    void SetDecoderThreads(int threads);
+    // Compact decoding for graphs shown many at once (grid panes): one decoder thread, one
+    // converter thread, and no decoding ahead when stepping backwards. Takes effect for the
+    // file added afterwards.
+    void SetCompact(bool compact);
 
     // GraphBuilder
     HRESULT AddFilter(const std::shared_ptr<Filter>& filter, const QString& name) override;
@@ -94,6 +95,7 @@ private:
     HRESULT FrameCount(LONGLONG* frames);
     LONGLONG FrameTime();
     HRESULT Seek(double rate, LONGLONG position);
+    HRESULT StepBack(LONGLONG target);
     void SetDecoderQos(bool enabled);
     std::shared_ptr<VideoRenderer> ConnectedVideoRenderer() const;
     std::shared_ptr<AudioRenderer> ConnectedAudioRenderer() const;
@@ -111,6 +113,10 @@ private:
     double m_rate = 1.0;
     std::optional<LONGLONG> m_lastSeek; // media time asked for by the last seek
     std::optional<LONGLONG> m_frameCount;
+    bool m_compact = false;
+    // Stepping backwards one frame at a time: the pipeline runs a backward segment, the decoder
+    // hands out a whole group of pictures, and each further step takes the next frame from it.
+    bool m_steppingBack = false;
 
     QPointer<QObject> m_notifyWindow;
     UINT m_notifyMessage = 0;

@@ -347,6 +347,21 @@ void VideoRenderer::PrepareForRate(double rate)
     }
 }
 
+bool VideoRenderer::StepOneFrame()
+{
+    if (!m_sink)
+        return false;
+    // Not intermediate: the sink prerolls on the new frame, so waits on the graph's state
+    // return once it is on show.
+    return gst_element_send_event(m_sink, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+}
+
+void VideoRenderer::MarkStale()
+{
+    std::lock_guard lock(m_store->mutex);
+    m_store->fresh = false;
+}
+
 long long VideoRenderer::GetFramesDrawn() const
 {
     std::lock_guard lock(m_store->mutex);

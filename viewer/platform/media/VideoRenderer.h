@@ -56,6 +56,11 @@ public:
     void PrepareForRate(double rate);
     // Converter threads: 0 lets the converter use every core, 1 keeps it small (grid panes).
     void SetConverterThreads(int threads) { m_converterThreads = threads; }
+    // Takes the next frame of the stream into the paused renderer (the previous frame in a
+    // backward segment).
+    bool StepOneFrame();
+    // The frame on show no longer tells the position (a step is under way).
+    void MarkStale();
     // Frames that reached the renderer since it was made (prerolled ones included).
     long long GetFramesDrawn() const;
     GstPad* SourcePad() const { return m_sourcePad; }

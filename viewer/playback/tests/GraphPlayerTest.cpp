@@ -586,3 +586,41 @@ TEST(GraphPlayer, FrameFactsDoNotDependOnTheNumericLocale)
     ASSERT_EQ(player.SeekToFrame(31), S_OK);
     EXPECT_EQ(ShownFrame(player), 31);
 }
+
+TEST(GraphPlayer, StepsBackFrameByFrameAcrossKeyframes)
+{
+    for (const char* container : { "mp4", "avi" }) {
+        for (BOOL compact : { FALSE, TRUE }) {
+            QWidget window;
+            CGraphPlayer player(&window);
+            player.SetCompactDecoding(compact);
+            ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container, "29.97"))), S_OK);
+            ASSERT_EQ(player.SeekToFrame(34), S_OK);
+            ASSERT_EQ(ShownFrame(player), 34);
+            // Back over the keyframe at 30, then forward and back again.
+            for (LONGLONG frame : { 33, 32, 31, 30, 29, 28, 27, 28, 27, 26 }) {
+                ASSERT_EQ(player.SeekToFrame(frame), S_OK);
+                LONGLONG current = -1;
+                ASSERT_EQ(player.GetCurrentFrame(&current), S_OK);
+                EXPECT_EQ(current, frame) << container << " compact " << compact;
+                EXPECT_EQ(ShownFrame(player), frame) << container << " compact " << compact;
+                ASSERT_EQ(player.GetCurrentFrame(&current), S_OK);
+                EXPECT_EQ(current, frame) << container << " compact " << compact;
+            }
+            // Playing on after stepping goes forward at the normal rate.
+            ASSERT_TRUE(SUCCEEDED(player.Run()));
+            ASSERT_EQ(player.WaitUntilSettled(10000), S_OK);
+            LONGLONG before = -1;
+            ASSERT_EQ(player.GetCurrentFrame(&before), S_OK);
+            ASSERT_TRUE(WaitFor([&] {
+                LONGLONG now = -1;
+                return SUCCEEDED(player.GetCurrentFrame(&now)) && now >= before + 5;
+            })) << container;
+            ASSERT_TRUE(SUCCEEDED(player.Pause()));
+            QImage image;
+            ASSERT_EQ(player.WaitUntilSettled(10000), S_OK);
+            ASSERT_EQ(player.GetWindowlessControl()->GetCurrentImage(&image), S_OK);
+            EXPECT_GE(ReadFrameIndex(image), 31) << container;
+        }
+    }
+}
