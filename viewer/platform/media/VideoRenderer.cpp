@@ -339,8 +339,8 @@ void VideoRenderer::PrepareForRate(double rate)
         return;
     g_object_set(m_sink, "qos", std::fabs(rate) > 1.0 ? TRUE : FALSE, nullptr);
     if (rate < 0) {
-        g_object_set(m_queue, "max-size-buffers", 0u, "max-size-bytes", 256u * 1024u * 1024u, "max-size-time",
-            static_cast<guint64>(3 * GST_SECOND), nullptr);
+        g_object_set(m_queue, "max-size-buffers", 0u, "max-size-bytes", 192u * 1024u * 1024u, "max-size-time",
+            static_cast<guint64>(2 * GST_SECOND), nullptr);
     } else {
         g_object_set(m_queue, "max-size-buffers", 3u, "max-size-bytes", 0u, "max-size-time",
             static_cast<guint64>(0), nullptr);
