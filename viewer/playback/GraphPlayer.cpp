@@ -12,8 +12,6 @@ using namespace platform::media;
 namespace
 {
 
-const Clsid kFfdshowVideoDecoder = CLSID_FfdshowVideoDecoder;
-
 // Seconds per frame to whole 100-ns units. The product is truncated as the units are whole, but a
 // value a hair below an integer (0.04 s x 1e7 may come out as 399999.99999) is that integer.
 LONGLONG SecondsToUnits(double seconds)
@@ -183,7 +181,7 @@ HRESULT CGraphPlayer::ConnectSource(const std::shared_ptr<Filter>& source)
     // Optional helpers: one that is not available on this machine is simply absent.
     std::shared_ptr<Filter> optional;
     AddFilterFromClsid(graph, CLSID_Colour, &optional, QStringLiteral("Color Space Converter"));
-    AddFilterFromClsid(graph, kFfdshowVideoDecoder, &optional, QStringLiteral("ffdshow Video Decoder"));
+    AddFilterFromClsid(graph, CLSID_FfdshowVideoDecoder, &optional, QStringLiteral("ffdshow Video Decoder"));
     AddFilterFromClsid(graph, CLSID_AviSplitter, &optional, QStringLiteral("AVI Splitter"));
     optional.reset();
 
