@@ -1,0 +1,328 @@
+#include "catalogue/QuorvelDoc.h"
+
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/TimeBase.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <numeric>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+enum class EntryType { Directory, Regular, Other };
+
+struct DirEntry {
+    QString name;
+    EntryType type = EntryType::Other;
+    QString sortKey;
+};
+
+// The entries of a folder, sorted by name without regard to case (as the card's own file system
+// lists them), symbolic links reported as Other. False when the folder cannot be listed.
+bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
+{
+    entries.clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const char* raw = e->d_name;
+        if ((raw[0] == '.' && raw[1] == '\0') || (raw[0] == '.' && raw[1] == '.' && raw[2] == '\0'))
+            continue;
+        EntryType type = EntryType::Other;
+        unsigned char dt = e->d_type;
+        if (dt == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                dt = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (dt == DT_DIR)
+            type = EntryType::Directory;
+        else if (dt == DT_REG)
+            type = EntryType::Regular;
+        DirEntry entry;
+        entry.name = QFile::decodeName(raw);
+        entry.type = type;
+        entry.sortKey = entry.name.toCaseFolded();
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.name < b.name;
+    });
+    return true;
+}
+
+bool SameDirectory(const QString& path, dev_t& dev, ino_t& ino)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+QString Join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Finds, the way a FAT card would, the data file NAME.dat of a video in the folder's "data"
+// sub-folder whatever the case of either name. Only real folders and regular files count.
+class DataFolderIndex {
+public:
+    explicit DataFolderIndex(const QString& folder) : m_folder(folder) {}
+
+    QString Find(const QString& dataName)
+    {
+        if (!m_built)
+            Build();
+        if (m_dataFolder.isEmpty())
+            return {};
+        if (m_exact.contains(dataName))
+            return Join(m_dataFolder, dataName);
+        const auto it = m_folded.constFind(dataName.toCaseFolded());
+        return it == m_folded.constEnd() ? QString() : Join(m_dataFolder, *it);
+    }
+
+private:
+    void Build()
+    {
+        m_built = true;
+        std::vector<DirEntry> entries;
+        if (!ListDirectory(m_folder, entries))
+            return;
+        // An exact "data" first, else the first folder whose name folds to it.
+        QString dataName;
+        for (const DirEntry& e : entries) {
+            if (e.type != EntryType::Directory || e.sortKey != QLatin1String("data"))
+                continue;
+            if (dataName.isEmpty() || e.name == QLatin1String("data"))
+                dataName = e.name;
+        }
+        if (dataName.isEmpty())
+            return;
+        m_dataFolder = Join(m_folder, dataName);
+        if (!ListDirectory(m_dataFolder, entries))
+            return;
+        for (const DirEntry& e : entries) {
+            if (e.type != EntryType::Regular)
+                continue;
+            m_exact.insert(e.name);
+            if (!m_folded.contains(e.sortKey))
+                m_folded.insert(e.sortKey, e.name);
+        }
+    }
+
+    QString m_folder;
+    QString m_dataFolder;
+    bool m_built = false;
+    QSet<QString> m_exact;
+    QHash<QString, QString> m_folded;
+};
+
+// The regular files of `folder` that match the pattern, in listing order.
+QStringList MatchingFiles(const QString& folder, const QRegularExpression& pattern)
+{
+    std::vector<DirEntry> entries;
+    QStringList names;
+    if (!ListDirectory(folder, entries))
+        return names;
+    for (const DirEntry& e : entries) {
+        if (e.type == EntryType::Regular && pattern.match(e.name).hasMatch())
+            names << e.name;
+    }
+    return names;
+}
+
+// NAME.ext -> NAME.dat (everything after the last point replaced).
+QString DataFileName(const QString& mediaName)
+{
+    const qsizetype dot = mediaName.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? mediaName + QLatin1Char('.') : mediaName.left(dot + 1)) + QLatin1String("dat");
+}
+
+} // namespace
+
+CQuorvelDoc::CQuorvelDoc() : mapPage(CatalogueSettings::DefaultMapPage()) {}
+
+CQuorvelDoc::~CQuorvelDoc() = default;
+
+QString CQuorvelDoc::GetDataPath(int i) const
+{
+    return i >= 0 && i < dataPaths.size() ? dataPaths.at(i) : QString();
+}
+
+tagDATAFILEINFO CQuorvelDoc::GetInfo(int i) const
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= infos.size())
+        return tagDATAFILEINFO {};
+    return infos[static_cast<std::size_t>(i)];
+}
+
+void CQuorvelDoc::ReloadRecordings()
+{
+    mediaPaths.clear();
+    dataPaths.clear();
+    infos.clear();
+    stepping = 0;
+    frameCount = 0;
+    currentPath.clear();
+    currentIndex = -1;
+    ScanPattern(QStringLiteral("*.avi"));
+    ScanPattern(QStringLiteral("*.mp4"));
+    SortByStartTime();
+}
+
+int CQuorvelDoc::ExportGpx(const QString& path)
+{
+    if (currentIndex < 0 || static_cast<std::size_t>(currentIndex) >= infos.size())
+        return 0;
+    return parser.WriteGpx(path, infos[static_cast<std::size_t>(currentIndex)].fixes);
+}
+
+void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
+{
+    // Depth first, each folder before its sub-folders, without recursion (deep trees) and
+    // without walking a folder twice (bind mounts can make loops even without links).
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::vector<QString> pending {start};
+    std::vector<DirEntry> entries;
+    while (!pending.empty()) {
+        const QString current = std::move(pending.back());
+        pending.pop_back();
+        dev_t dev {};
+        ino_t ino {};
+        const bool isDirectory = SameDirectory(current, dev, ino);
+        if (isDirectory && !seen.insert({dev, ino}).second)
+            continue; // reached again through a loop
+        // A folder that cannot be listed still counts as a folder without entries.
+        list << current;
+        if (!isDirectory || !ListDirectory(current, entries))
+            continue;
+        const std::size_t firstChild = pending.size();
+        for (const DirEntry& e : entries) {
+            if (e.type == EntryType::Directory)
+                pending.push_back(Join(current, e.name));
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChild), pending.end());
+    }
+}
+
+void CQuorvelDoc::ScanPattern(const QString& pattern)
+{
+    const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QStringList folders;
+    CollectFolders(folder, folders);
+    const int n = std::max<int>(1, static_cast<int>(folders.size()));
+
+    platform::ReportProgress(progress, 10);
+    std::int64_t total = 0;
+    for (int g = 0; g < folders.size(); ++g) {
+        total += MatchingFiles(folders[g], matcher).size();
+        platform::ReportProgress(progress, g * 20 / n + 10);
+    }
+
+    std::int64_t done = 0;
+    for (const QString& current : std::as_const(folders)) {
+        DataFolderIndex dataIndex(current);
+        const QStringList names = MatchingFiles(current, matcher);
+        for (const QString& name : names) {
+            // Files that appeared after counting keep the bar just below 70.
+            const std::int64_t shown = total > 0 ? std::min(done, total - 1) * 40 / total : 0;
+            platform::ReportProgress(progress, static_cast<int>(shown) + 30);
+            ++done;
+
+            mediaPaths << Join(current, name);
+            const QString dataPath = dataIndex.Find(DataFileName(name));
+            dataPaths << dataPath;
+            try {
+                parser.Parse(dataPath);
+            } catch (...) {
+                // Keep the three lists in step before the failure ends the scan.
+                infos.emplace_back();
+                throw;
+            }
+            infos.push_back(parser.TakeInfo());
+        }
+    }
+}
+
+void CQuorvelDoc::SortByStartTime()
+{
+    // The same exchange sort over positions as always (loaded before unloaded, a loaded record
+    // moving up only for a strictly earlier start), run on an index permutation with each start
+    // time converted once; the records themselves move once, at the end.
+    const std::size_t count = infos.size();
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::vector<std::int64_t> keys(count);
+    std::vector<char> keyKnown(count, 0);
+    auto key = [&](std::size_t record) {
+        if (!keyKnown[record]) {
+            keys[record] = TimeBase::GetInstantMs(infos[record].syncTime); // may raise
+            keyKnown[record] = 1;
+        }
+        return keys[record];
+    };
+
+    auto apply = [&] {
+        std::vector<tagDATAFILEINFO> sortedInfos;
+        sortedInfos.reserve(count);
+        QStringList sortedMedia;
+        QStringList sortedData;
+        sortedMedia.reserve(static_cast<qsizetype>(count));
+        sortedData.reserve(static_cast<qsizetype>(count));
+        for (const std::size_t k : order) {
+            sortedInfos.push_back(std::move(infos[k]));
+            sortedMedia << std::move(mediaPaths[static_cast<qsizetype>(k)]);
+            sortedData << std::move(dataPaths[static_cast<qsizetype>(k)]);
+        }
+        infos = std::move(sortedInfos);
+        mediaPaths = std::move(sortedMedia);
+        dataPaths = std::move(sortedData);
+    };
+
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j) {
+                const bool iLoaded = infos[order[i]].loaded != 0;
+                const bool jLoaded = infos[order[j]].loaded != 0;
+                if (iLoaded ? (jLoaded && key(order[j]) < key(order[i])) : jLoaded)
+                    std::swap(order[i], order[j]);
+            }
+        }
+    } catch (...) {
+        // An impossible start time ends the sort; the catalogue stays as far as it got.
+        apply();
+        throw;
+    }
+    apply();
+}
+
+void CQuorvelDoc::SwapRecords(int i, int j)
+{
+    const auto n = static_cast<int>(infos.size());
+    if (i < 0 || j < 0 || i >= n || j >= n || i == j)
+        return;
+    std::swap(infos[static_cast<std::size_t>(i)], infos[static_cast<std::size_t>(j)]);
+    mediaPaths.swapItemsAt(i, j);
+    dataPaths.swapItemsAt(i, j);
+}

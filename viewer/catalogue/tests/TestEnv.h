@@ -1,0 +1,69 @@
+#pragma once
+// Small scoped helpers for tests that depend on the time zone, the numeric locale or settings.
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* tz)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            m_had = true;
+            m_old = old;
+        }
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ScopedTz()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+// Switches LC_NUMERIC for the scope; Active() is false when the locale is not installed.
+class ScopedNumericLocale {
+public:
+    explicit ScopedNumericLocale(const char* name)
+    {
+        m_old = std::setlocale(LC_NUMERIC, nullptr);
+        m_active = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, m_old.c_str()); }
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_old;
+    bool m_active = false;
+};
+
+// Settings written for one scope and removed again (the binary's settings already live in a
+// temporary folder, see SettingsIsolation.cpp).
+class ScopedSettings {
+public:
+    ~ScopedSettings()
+    {
+        QSettings s(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
+        s.clear();
+        s.sync();
+    }
+    void Set(const QString& key, const QVariant& value)
+    {
+        QSettings s(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
+        s.setValue(key, value);
+        s.sync();
+    }
+};
