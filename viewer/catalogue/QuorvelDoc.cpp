@@ -68,7 +68,7 @@ bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
     return true;
 }
 
-bool SameDirectory(const QString& path, dev_t& dev, ino_t& ino)
+bool DirectoryIdentity(const QString& path, dev_t& dev, ino_t& ino)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -209,7 +209,7 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
         pending.pop_back();
         dev_t dev {};
         ino_t ino {};
-        const bool isDirectory = SameDirectory(current, dev, ino);
+        const bool isDirectory = DirectoryIdentity(current, dev, ino);
         if (isDirectory && !seen.insert({dev, ino}).second)
             continue; // reached again through a loop
         // A folder that cannot be listed still counts as a folder without entries.
@@ -275,6 +275,9 @@ void CQuorvelDoc::SortByStartTime()
     std::iota(order.begin(), order.end(), std::size_t {0});
     std::vector<std::int64_t> keys(count);
     std::vector<char> keyKnown(count, 0);
+    std::vector<char> loaded(count);
+    for (std::size_t k = 0; k < count; ++k)
+        loaded[k] = infos[k].loaded != 0;
     auto key = [&](std::size_t record) {
         if (!keyKnown[record]) {
             keys[record] = TimeBase::GetInstantMs(infos[record].syncTime); // may raise
@@ -303,8 +306,8 @@ void CQuorvelDoc::SortByStartTime()
     try {
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j) {
-                const bool iLoaded = infos[order[i]].loaded != 0;
-                const bool jLoaded = infos[order[j]].loaded != 0;
+                const bool iLoaded = loaded[order[i]];
+                const bool jLoaded = loaded[order[j]];
                 if (iLoaded ? (jLoaded && key(order[j]) < key(order[i])) : jLoaded)
                     std::swap(order[i], order[j]);
             }

@@ -67,7 +67,7 @@ public:
     // followed; a folder reached twice is walked once).
     void CollectFolders(const QString& folder, QStringList& list);
     // Loaded records first in ascending start time, then the others, exactly in the order the
-    // recorder software's exchange sort leaves them (equal and unloaded records included).
+    // exchange sort over positions leaves them (equal and unloaded records included).
     void SortByStartTime();
     void SwapRecords(int i, int j);
 

@@ -7,7 +7,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
 #include <string>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class ScopedTz {
 public:

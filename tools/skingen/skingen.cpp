@@ -1,0 +1,416 @@
+// Draws the viewer's skin: caption and edge parts, caption buttons in three states, the five
+// caption menu titles in three states, the logo, the caption icons and the program icon.
+//
+//   skingen <output folder>
+//
+// Files are named after their role (caption_left.png, title_file_hover.png, ...); the resource
+// file gives each its numeric id. Pixels of the key colour 255/0/255 are where the window shows
+// through (the cut top corners, the background of normal titles and of the logo).
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kKey(255, 0, 255);
+const QColor kBorder(0x74, 0x80, 0x92);
+const QColor kCaptionTop(0xFC, 0xFD, 0xFF);
+const QColor kCaptionBottom(0xE4, 0xEA, 0xF2);
+const QColor kEdge(0xE4, 0xEA, 0xF2);
+const QColor kInnerLine(0xC8, 0xD1, 0xDD);
+const QColor kAccent(0x1E, 0x6B, 0xD6);
+const QColor kGlyph(0x2A, 0x34, 0x44);
+const QColor kHoverFill(0xD3, 0xDD, 0xEA);
+const QColor kPressFill(0xA9, 0xB8, 0xCB);
+const QColor kCloseHover(0xE0, 0x3E, 0x45);
+const QColor kClosePress(0xB4, 0x2A, 0x31);
+const QColor kTitleText(0x1C, 0x25, 0x33);
+const QColor kTitlePressFill(0x33, 0x43, 0x58);
+const QColor kTitleHoverFill(0xD8, 0xE3, 0xF1);
+
+constexpr int kCaption = 30;
+constexpr int kEdgeW = 8;
+constexpr int kRadius = 7;
+
+QString g_out;
+QString g_font = QStringLiteral("NanumGothic");
+
+bool Save(const QImage& image, const QString& name)
+{
+    const QString path = g_out + QLatin1Char('/') + name;
+    // Plain RGB where nothing is transparent keeps the parts as opaque as the windows draw them.
+    const QImage out = image.hasAlphaChannel() && name.startsWith(QLatin1String("icon"))
+        ? image.convertToFormat(QImage::Format_ARGB32)
+        : image.convertToFormat(QImage::Format_RGB32);
+    if (!out.save(path, "PNG")) {
+        std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// A model window from which the caption and edge parts are cut.
+QImage ModelWindow(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    QLinearGradient caption(0, 0, 0, kCaption);
+    caption.setColorAt(0, kCaptionTop);
+    caption.setColorAt(1, kCaptionBottom);
+    p.fillRect(0, 0, w, kCaption, caption);
+    p.fillRect(0, kCaption, w, h - kCaption, kEdge);
+    // A faint line under the caption and around the client area.
+    p.fillRect(kEdgeW - 1, kCaption - 1, w - 2 * kEdgeW + 2, 1, kInnerLine);
+    p.fillRect(kEdgeW - 1, kCaption - 1, 1, h - kCaption - kEdgeW + 2, kInnerLine);
+    p.fillRect(w - kEdgeW, kCaption - 1, 1, h - kCaption - kEdgeW + 2, kInnerLine);
+    p.fillRect(kEdgeW - 1, h - kEdgeW, w - 2 * kEdgeW + 2, 1, kInnerLine);
+    // Outline with rounded top corners (radius 7), square at the bottom.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath outline;
+    const qreal r = kRadius;
+    outline.moveTo(0.5, h - 0.5);
+    outline.lineTo(0.5, r);
+    outline.arcTo(QRectF(0.5, 0.5, 2 * r - 1, 2 * r - 1), 180, -90);
+    outline.lineTo(w - r, 0.5);
+    outline.arcTo(QRectF(w - 2 * r + 0.5, 0.5, 2 * r - 1, 2 * r - 1), 90, -90);
+    outline.lineTo(w - 0.5, h - 0.5);
+    outline.closeSubpath();
+    p.setPen(QPen(kBorder, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+    // A thin accent along the top of the caption, inside the outline.
+    p.setClipRect(0, 1, w, 2);
+    QPainterPath accent;
+    accent.moveTo(1.5, r);
+    accent.arcTo(QRectF(1.5, 1.5, 2 * r - 3, 2 * r - 3), 180, -90);
+    accent.lineTo(w - r, 1.5);
+    accent.arcTo(QRectF(w - 2 * r + 1.5, 1.5, 2 * r - 3, 2 * r - 3), 90, -90);
+    p.setPen(QPen(kAccent, 2.0));
+    p.drawPath(accent);
+    p.end();
+
+    // Outside the corner cut of the window region: key colour.
+    QRegion region(0, 0, w + 1, h + 1);
+    region -= QRegion(0, 0, 7, 7) - QRegion(QRect(0, 0, 14, 14), QRegion::Ellipse);
+    region -= QRegion(w + 1 - 7, 0, 7, 7) - QRegion(QRect(w + 1 - 14, 0, 14, 14), QRegion::Ellipse);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!region.contains(QPoint(x, y)))
+                img.setPixelColor(x, y, kKey);
+        }
+    }
+    return img;
+}
+
+// The caption as it stands behind a control placed at (x, y) of a window.
+QImage CaptionBehind(const QImage& model, int y, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    const int cx = model.width() / 2;
+    for (int row = 0; row < size.height(); ++row)
+        p.fillRect(0, row, size.width(), 1, model.pixelColor(cx, y + row));
+    return img;
+}
+
+enum class Glyph { Minimise, Maximise, Restore, Close };
+enum class State { Normal, Pressed, Hover };
+
+QImage Button(const QImage& model, Glyph glyph, State state)
+{
+    QImage img = CaptionBehind(model, 0, QSize(26, 18));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const bool close = glyph == Glyph::Close;
+    QColor ink = kGlyph;
+    if (state != State::Normal) {
+        QColor fill = state == State::Hover ? (close ? kCloseHover : kHoverFill) : (close ? kClosePress : kPressFill);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(1, 3, 24, 14), 3, 3);
+        if (close)
+            ink = Qt::white;
+    }
+    QPen pen(ink, 1.3);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QPointF c(13, 10);
+    switch (glyph) {
+    case Glyph::Minimise: p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3)); break;
+    case Glyph::Maximise: p.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8)); break;
+    case Glyph::Restore:
+        p.drawRect(QRectF(c.x() - 4.5, c.y() - 2, 6.5, 6.5));
+        p.drawPolyline(QPolygonF({QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 4.5, c.y() - 4),
+                                  QPointF(c.x() + 4.5, c.y() + 2.5)}));
+        break;
+    case Glyph::Close:
+        p.drawLine(QPointF(c.x() - 4, c.y() - 4), QPointF(c.x() + 4, c.y() + 4));
+        p.drawLine(QPointF(c.x() + 4, c.y() - 4), QPointF(c.x() - 4, c.y() + 4));
+        break;
+    }
+    return img;
+}
+
+// Replaces every pixel that still equals the background it was drawn on by the key colour.
+void KeyOut(QImage& img, const QImage& background)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (img.pixel(x, y) == background.pixel(x, y))
+                img.setPixelColor(x, y, kKey);
+        }
+    }
+}
+
+using Pictogram = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+
+void FolderIcon(QPainter& p, const QRectF& r, const QColor& c)
+{
+    QPainterPath path;
+    path.moveTo(r.left(), r.top() + 1.5);
+    path.lineTo(r.left() + r.width() * 0.4, r.top() + 1.5);
+    path.lineTo(r.left() + r.width() * 0.52, r.top() + 3);
+    path.lineTo(r.right(), r.top() + 3);
+    path.lineTo(r.right(), r.bottom() - 0.5);
+    path.lineTo(r.left(), r.bottom() - 0.5);
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(path);
+}
+
+void PlayIcon(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(0.5, 1, -0.5, -1), 2, 2);
+    QPolygonF tri({QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.3),
+                   QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.7),
+                   QPointF(r.left() + r.width() * 0.7, r.center().y())});
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPolygon(tri);
+}
+
+void ScreenIcon(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal g = 1.5;
+    const qreal w = (r.width() - g) / 2;
+    const qreal h = (r.height() - g) / 2;
+    p.drawRoundedRect(QRectF(r.left(), r.top(), w, h), 1, 1);
+    p.drawRoundedRect(QRectF(r.left() + w + g, r.top(), w, h), 1, 1);
+    p.drawRoundedRect(QRectF(r.left(), r.top() + h + g, w, h), 1, 1);
+    p.drawRoundedRect(QRectF(r.left() + w + g, r.top() + h + g, w, h), 1, 1);
+}
+
+void PinIcon(QPainter& p, const QRectF& r, const QColor& c)
+{
+    const qreal cx = r.center().x();
+    const qreal rad = r.width() * 0.4;
+    QPainterPath pin;
+    pin.moveTo(cx, r.bottom());
+    pin.arcTo(QRectF(cx - rad, r.top(), 2 * rad, 2 * rad), 225, -270);
+    pin.closeSubpath();
+    QPainterPath hole;
+    hole.addEllipse(QPointF(cx, r.top() + rad), rad * 0.42, rad * 0.42);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(pin.subtracted(hole));
+}
+
+void HelpIcon(QPainter& p, const QRectF& r, const QColor& c, const QColor& paper)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(r);
+    QFont f(g_font);
+    f.setPixelSize(static_cast<int>(r.height() - 1));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(paper);
+    p.drawText(r.adjusted(0, 0.5, 0, 0.5), Qt::AlignCenter, QStringLiteral("?"));
+}
+
+QImage Title(const QImage& model, const QString& text, int kind, State state)
+{
+    const QSize size(48, 24);
+    const QImage behind = CaptionBehind(model, 5, size);
+    QImage img = behind;
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    QColor ink = kTitleText;
+    QColor mark = kAccent;
+    if (state != State::Normal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(state == State::Pressed ? kTitlePressFill : kTitleHoverFill);
+        p.drawRoundedRect(QRectF(0, 0, 48, 24), 4, 4);
+        if (state == State::Pressed) {
+            ink = Qt::white;
+            mark = QColor(0x9C, 0xC6, 0xFF);
+        }
+    }
+    QFont font(g_font);
+    font.setPixelSize(12);
+    font.setBold(true);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int textW = fm.horizontalAdvance(text);
+    const int iconW = 10;
+    const int gap = 3;
+    const int total = iconW + gap + textW;
+    const int x0 = (48 - total) / 2;
+    const QRectF iconRect(x0, 7, iconW, 10);
+    const QColor paper = state == State::Pressed ? kTitlePressFill : (state == State::Hover ? kTitleHoverFill : kCaptionBottom);
+    switch (kind) {
+    case 0: FolderIcon(p, iconRect, mark); break;
+    case 1: PlayIcon(p, iconRect, mark); break;
+    case 2: ScreenIcon(p, iconRect, mark); break;
+    case 3: PinIcon(p, iconRect, mark); break;
+    default: HelpIcon(p, iconRect, mark, paper); break;
+    }
+    p.setPen(ink);
+    p.drawText(QRect(x0 + iconW + gap, 0, textW + 2, 24), Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.end();
+    if (state == State::Normal)
+        KeyOut(img, behind);
+    return img;
+}
+
+void Lens(QPainter& p, const QRectF& r, const QColor& body, const QColor& glass)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawRoundedRect(r, r.width() * 0.22, r.width() * 0.22);
+    const QPointF c = r.center();
+    const qreal rad = r.width() * 0.3;
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, rad, rad);
+    p.setBrush(glass);
+    p.drawEllipse(c, rad * 0.66, rad * 0.66);
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawEllipse(c + QPointF(-rad * 0.25, -rad * 0.25), rad * 0.18, rad * 0.18);
+    // recording dot
+    p.setBrush(QColor(0xFF, 0x5A, 0x4E));
+    p.drawEllipse(QPointF(r.right() - r.width() * 0.17, r.top() + r.height() * 0.17), r.width() * 0.07,
+                  r.width() * 0.07);
+}
+
+QImage Icon(int size, bool active)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor body = active ? kAccent : QColor(0xA4, 0xAC, 0xB8);
+    const QColor glass = active ? QColor(0x12, 0x2B, 0x4F) : QColor(0x6E, 0x76, 0x82);
+    Lens(p, QRectF(0.5, 0.5, size - 1, size - 1), body, glass);
+    return img;
+}
+
+QImage Logo(const QImage& model)
+{
+    const QSize size(108, 24);
+    const QImage behind = CaptionBehind(model, 3, size);
+    QImage img = behind;
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    p.setFont(font);
+    p.setPen(kTitleText);
+    p.drawText(QRect(2, 0, 104, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("QUORVEL"));
+    const int textW = QFontMetrics(font).horizontalAdvance(QStringLiteral("QUORVEL"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(QPointF(2 + textW + 5, 15.5), 2.5, 2.5);
+    p.end();
+    KeyOut(img, behind);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skingen <output folder>\n");
+        return 2;
+    }
+    g_out = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(g_out)) {
+        std::fprintf(stderr, "skingen: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    for (const char* file : {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+                             "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"}) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+            std::fprintf(stderr, "skingen: font %s missing (install fonts-nanum)\n", file);
+            return 1;
+        }
+    }
+
+    const int W = 64;
+    const int H = 64;
+    const QImage model = ModelWindow(W, H);
+    bool ok = true;
+    ok &= Save(model.copy(0, 0, 10, kCaption), QStringLiteral("caption_left.png"));
+    ok &= Save(model.copy(W / 2, 0, 1, kCaption), QStringLiteral("caption_middle.png"));
+    ok &= Save(model.copy(W - 10, 0, 10, kCaption), QStringLiteral("caption_right.png"));
+    ok &= Save(model.copy(0, H / 2, kEdgeW, 1), QStringLiteral("edge_left.png"));
+    ok &= Save(model.copy(0, H - kEdgeW, kEdgeW, kEdgeW), QStringLiteral("corner_bottom_left.png"));
+    ok &= Save(model.copy(W / 2, H - kEdgeW, 1, kEdgeW), QStringLiteral("edge_bottom.png"));
+    ok &= Save(model.copy(W - kEdgeW, H - kEdgeW, kEdgeW, kEdgeW), QStringLiteral("corner_bottom_right.png"));
+    ok &= Save(model.copy(W - kEdgeW, H / 2, kEdgeW, 1), QStringLiteral("edge_right.png"));
+
+    const struct {
+        Glyph glyph;
+        const char* name;
+    } buttons[] = {{Glyph::Minimise, "minimise"}, {Glyph::Maximise, "maximise"}, {Glyph::Restore, "restore"},
+                   {Glyph::Close, "close"}};
+    const struct {
+        State state;
+        const char* name;
+    } states[] = {{State::Normal, "normal"}, {State::Pressed, "pressed"}, {State::Hover, "hover"}};
+    for (const auto& b : buttons) {
+        for (const auto& s : states)
+            ok &= Save(Button(model, b.glyph, s.state), QStringLiteral("button_%1_%2.png").arg(QLatin1String(b.name), QLatin1String(s.name)));
+    }
+
+    const struct {
+        const char* text;
+        const char* name;
+    } titles[] = {{"파일", "file"}, {"영상", "video"}, {"화면", "screen"}, {"지도", "map"}, {"도움말", "help"}};
+    for (int t = 0; t < 5; ++t) {
+        for (const auto& s : states)
+            ok &= Save(Title(model, QString::fromUtf8(titles[t].text), t, s.state),
+                       QStringLiteral("title_%1_%2.png").arg(QLatin1String(titles[t].name), QLatin1String(s.name)));
+    }
+
+    ok &= Save(Logo(model), QStringLiteral("logo.png"));
+    ok &= Save(Icon(24, true), QStringLiteral("icon_caption_active.png"));
+    ok &= Save(Icon(24, false), QStringLiteral("icon_caption_inactive.png"));
+    ok &= Save(Icon(64, true), QStringLiteral("icon_program.png"));
+    return ok ? 0 : 1;
+}

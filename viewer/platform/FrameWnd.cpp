@@ -1,0 +1,54 @@
+#include "platform/FrameWnd.h"
+
+#include "platform/ControlId.h"
+
+namespace platform {
+
+FrameWnd::FrameWnd(QWidget* parent) : Window(parent, WS_OVERLAPPEDWINDOW) {}
+
+BOOL FrameWnd::LoadFrame(UINT resourceId, DWORD style, CreateContext* context, const QString& title)
+{
+    CreateStruct cs;
+    cs.lpszName = title;
+    cs.style = style;
+    cs.hMenu = resourceId;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    ModifyStyle(~DWORD(0), cs.style);
+    if (!cs.lpszName.isEmpty())
+        setWindowTitle(cs.lpszName);
+    if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT)
+        resize(cs.cx, cs.cy);
+    if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT)
+        move(cs.x, cs.y);
+    m_createContext = context;
+    const BOOL created = EnsureCreated();
+    m_createContext = nullptr;
+    return created;
+}
+
+BOOL FrameWnd::PreCreateWindow(CreateStruct&) { return TRUE; }
+
+BOOL FrameWnd::OnCreateClient(CreateContext*) { return TRUE; }
+
+int FrameWnd::OnCreate()
+{
+    if (!OnCreateClient(m_createContext))
+        return -1;
+    RecalcLayout();
+    return 0;
+}
+
+void FrameWnd::RecalcLayout(bool)
+{
+    if (QWidget* pane = GetDlgItem(Client(), AFX_IDW_PANE_FIRST))
+        pane->setGeometry(GetClientRect());
+}
+
+void FrameWnd::OnSize(UINT type, int, int)
+{
+    if (type != SIZE_MINIMIZED)
+        RecalcLayout();
+}
+
+} // namespace platform

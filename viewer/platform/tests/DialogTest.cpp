@@ -1,0 +1,134 @@
+#include "platform/Dialog.h"
+#include "platform/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+class FieldsDialog : public Dialog {
+public:
+    FieldsDialog() : Dialog(108)
+    {
+        SetTemplateSize(200, 100);
+        edit = new QLineEdit(Client());
+        number = new QLineEdit(Client());
+        check = new QCheckBox(Client());
+        combo = new QComboBox(Client());
+        combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        r0 = new QRadioButton(Client());
+        r1 = new QRadioButton(Client());
+    }
+    QString text = QStringLiteral("hello");
+    int value = 37;
+    int checked = 1;
+    int index = 2;
+    int radio = 1;
+    int initCount = 0;
+    QLineEdit* edit;
+    QLineEdit* number;
+    QCheckBox* check;
+    QComboBox* combo;
+    QRadioButton* r0;
+    QRadioButton* r1;
+    std::function<void(FieldsDialog&)> onInit;
+
+    using Dialog::OnCancel;
+    using Dialog::OnOK;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ++initCount;
+        Dialog::OnInitDialog();
+        if (onInit)
+            onInit(*this);
+        return TRUE;
+    }
+    void DoDataExchange(DataExchange& dx) override
+    {
+        Dialog::DoDataExchange(dx);
+        DDX_Text(dx, edit, text);
+        DDX_Text(dx, number, value);
+        DDX_Check(dx, check, checked);
+        DDX_CBIndex(dx, combo, index);
+        DDX_Radio(dx, {r0, r1}, radio);
+    }
+};
+} // namespace
+
+TEST(DialogTest, DialogUnitsConvertWithTheFixedBaseUnits)
+{
+    EXPECT_EQ(Dialog::DluToPixelsX(4), kDialogBaseUnitX);
+    EXPECT_EQ(Dialog::DluToPixelsY(8), kDialogBaseUnitY);
+    EXPECT_EQ(Dialog::MapDialogRect(QRect(4, 8, 40, 16)), QRect(6, 13, 60, 26));
+    EXPECT_EQ(Dialog::DluToPixelsX(0), 0);
+}
+
+TEST(DialogTest, DoModalRunsInitAndEndsWithTheCode)
+{
+    FieldsDialog dlg;
+    dlg.onInit = [](FieldsDialog& d) {
+        // Members reached the controls before the dialog shows.
+        EXPECT_EQ(d.edit->text(), QStringLiteral("hello"));
+        EXPECT_EQ(d.number->text(), QStringLiteral("37"));
+        EXPECT_TRUE(d.check->isChecked());
+        EXPECT_EQ(d.combo->currentIndex(), 2);
+        EXPECT_TRUE(d.r1->isChecked());
+        QTimer::singleShot(0, &d, [&d] {
+            EXPECT_TRUE(d.IsModalRunning());
+            EXPECT_TRUE(d.isVisible());
+            d.edit->setText(QStringLiteral("changed"));
+            d.number->setText(QStringLiteral("-12"));
+            d.check->setChecked(false);
+            d.combo->setCurrentIndex(0);
+            d.r0->setChecked(true);
+            d.OnOK();
+        });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.initCount, 1);
+    EXPECT_EQ(dlg.text, QStringLiteral("changed"));
+    EXPECT_EQ(dlg.value, -12);
+    EXPECT_EQ(dlg.checked, 0);
+    EXPECT_EQ(dlg.index, 0);
+    EXPECT_EQ(dlg.radio, 0);
+    EXPECT_EQ(dlg.GetClientRect().size(), QSize(300, 163));
+}
+
+TEST(DialogTest, InvalidNumberKeepsTheDialogOpen)
+{
+    MessageBoxInterceptor boxes;
+    FieldsDialog dlg;
+    dlg.onInit = [](FieldsDialog& d) {
+        QTimer::singleShot(0, &d, [&d] {
+            d.number->setText(QStringLiteral("12abc"));
+            d.OnOK();
+            EXPECT_TRUE(d.IsModalRunning()); // not ended
+            d.OnCancel();
+        });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.value, 37);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QString::fromUtf8("정수를 입력하십시오."));
+}
+
+TEST(DialogTest, CloseIsCancelAndEndDuringInitReturnsAtOnce)
+{
+    FieldsDialog dlg;
+    dlg.onInit = [](FieldsDialog& d) { QTimer::singleShot(0, &d, [&d] { d.close(); }); };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+
+    FieldsDialog early;
+    early.onInit = [](FieldsDialog& d) { d.EndDialog(IDYES); };
+    EXPECT_EQ(early.DoModal(), IDYES);
+}

@@ -1,0 +1,205 @@
+#include "shell/SkinDialog.h"
+
+#include <QPainter>
+
+namespace {
+bool IsKeyboardMessage(UINT message) { return message >= WM_KEYDOWN && message <= 0x0109; }
+} // namespace
+
+CSkinDialog::CSkinDialog(UINT templateId, QWidget* parent) : platform::Dialog(templateId, parent)
+{
+    // The client area and the button controls in it stand on colour 1.
+    QPalette palette = Client()->palette();
+    palette.setColor(QPalette::Window, g_global.GetQColor(1));
+    Client()->setPalette(palette);
+    Client()->setAutoFillBackground(false);
+}
+
+CSkinDialog::~CSkinDialog() = default;
+
+int CSkinDialog::OnCreate()
+{
+    if (platform::Dialog::OnCreate() == -1)
+        return -1;
+    ModifyStyle(WS_SYSMENU, 0);
+    m_skin.SetUp();
+    RecalcNonClient();
+    return 0;
+}
+
+void CSkinDialog::OnDestroy()
+{
+    platform::Dialog::OnDestroy();
+    SetWindowRgn(QRegion(), false);
+}
+
+void CSkinDialog::DrawSkin()
+{
+    if (HasCaption())
+        update(QRegion(rect()) - QRegion(ClientRectInWindow()));
+}
+
+QMargins CSkinDialog::OnNcCalcSize(const QSize&)
+{
+    return HasCaption() ? m_skin.ClientMargins() : QMargins();
+}
+
+void CSkinDialog::OnNcPaint(QPainter& painter)
+{
+    if (!HasCaption())
+        return;
+    const bool minimised = IsIconic();
+    if (!minimised)
+        painter.setClipRegion(QRegion(rect()) - QRegion(ClientRectInWindow()));
+    m_skin.PaintFrame(painter, width(), height(), GetStyle(), minimised, IsZoomed());
+    m_skin.PaintCaptionText(painter, windowTitle(), height(), minimised, CSkinChrome::CaptionFont());
+}
+
+void CSkinDialog::OnPaint(QPainter& painter) { painter.fillRect(GetClientRect(), g_global.GetQColor(1)); }
+
+BOOL CSkinDialog::OnSetCursor(int hitTest)
+{
+    m_skin.m_onSizingBorder = IsSizingHit(hitTest) ? TRUE : FALSE;
+    return m_skin.m_pressed != 0 ? TRUE : FALSE;
+}
+
+void CSkinDialog::OnSize(UINT type, int cx, int cy)
+{
+    platform::Dialog::OnSize(type, cx, cy);
+    if (HasCaption())
+        SetWindowRgn(m_skin.WindowRegion(width(), height(), type == SIZE_MAXIMIZED), true);
+}
+
+void CSkinDialog::OnActivate(UINT state)
+{
+    const bool active = state != WA_INACTIVE;
+    m_skin.m_active = active ? TRUE : FALSE;
+    if (!HasCaption()) {
+        platform::Dialog::OnActivate(state);
+        return;
+    }
+    m_skin.SetActive(active);
+    DrawSkin();
+}
+
+void CSkinDialog::OnEnterSizeMove()
+{
+    // Resizing stays opaque; only a drag by the caption turns the window translucent.
+    if (m_skin.m_onSizingBorder)
+        return;
+    m_skin.m_leaveTracking = FALSE;
+    const auto setLayered = g_global.GetLayeredFunction();
+    if (!m_skin.m_translucent && setLayered) {
+        m_skin.m_translucent = TRUE;
+        ModifyStyleEx(0, WS_EX_LAYERED);
+        setLayered(this, 0, CSkinChrome::kDragAlpha, LWA_ALPHA);
+        update();
+    }
+}
+
+void CSkinDialog::OnExitSizeMove()
+{
+    if (m_skin.m_translucent) {
+        m_skin.m_translucent = FALSE;
+        ModifyStyleEx(WS_EX_LAYERED, 0);
+        update();
+    }
+    m_skin.m_leaveTracking = FALSE;
+}
+
+void CSkinDialog::DoDataExchange(platform::DataExchange& dx) { platform::Dialog::DoDataExchange(dx); }
+
+BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
+{
+    // Key filter: only keyboard messages are looked at, so a timer or a mouse message whose
+    // parameter happens to equal one of these key codes goes through.
+    if (IsKeyboardMessage(msg.message)
+        && ((msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) || msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN))
+        return TRUE;
+
+    const UINT m = msg.message;
+    if (HasCaption()
+        && (m == WM_NCLBUTTONDOWN || m == WM_NCMOUSEMOVE || m == WM_LBUTTONUP || m == WM_NCLBUTTONUP
+            || m == WM_NCMOUSELEAVE)) {
+        const QRect window = GetWindowRect();
+        const DWORD style = GetStyle();
+        const bool onClose = m_skin.ButtonHitRect(CSkinChrome::kClose, window, style).contains(msg.pt);
+        const bool onMax = m_skin.ButtonHitRect(CSkinChrome::kMaximise, window, style).contains(msg.pt);
+        const bool onMin = m_skin.ButtonHitRect(CSkinChrome::kMinimise, window, style).contains(msg.pt);
+
+        if (m == WM_NCLBUTTONDOWN) {
+            if (onClose) {
+                SetCapture();
+                m_skin.m_pressed = 4;
+                m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::PressedPart(CSkinChrome::kClose));
+                DrawSkin();
+                return TRUE;
+            }
+            if (onMax) {
+                SetCapture();
+                m_skin.m_pressed = 2;
+                if (IsZoomed())
+                    m_skin.SetButtonPicture(CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
+                else
+                    m_skin.SetButtonPicture(CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
+                DrawSkin();
+                return TRUE;
+            }
+            if (onMin) {
+                SetCapture();
+                m_skin.m_pressed = 1;
+                if (IsIconic())
+                    m_skin.SetButtonPicture(CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
+                else
+                    m_skin.SetButtonPicture(CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
+                DrawSkin();
+                return TRUE;
+            }
+            m_skin.m_pressed = 0;
+        } else if (m == WM_NCMOUSEMOVE) {
+            if (!m_skin.m_leaveTracking) {
+                TrackNcMouseLeave();
+                m_skin.m_leaveTracking = TRUE;
+            }
+            if (m_skin.m_pressed == 0) {
+                m_skin.ResetButtons();
+                if (onClose)
+                    m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::HoverPart(CSkinChrome::kClose));
+                if (onMax)
+                    m_skin.SetButtonPicture(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise,
+                                            CSkinChrome::HoverPart(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise));
+                if (onMin)
+                    m_skin.SetButtonPicture(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise,
+                                            CSkinChrome::HoverPart(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise));
+                DrawSkin();
+            }
+        } else if (m == WM_NCMOUSELEAVE) {
+            m_skin.m_leaveTracking = FALSE;
+            if (m_skin.m_pressed == 0) {
+                m_skin.ResetButtons();
+                DrawSkin();
+            }
+        } else { // WM_LBUTTONUP, WM_NCLBUTTONUP
+            if (m_skin.m_pressed != 0)
+                ReleaseCapture();
+            if (onClose) {
+                if (m_skin.m_pressed == 4)
+                    PostMessage(WM_CLOSE);
+                m_skin.m_pressed = 0;
+            } else if (onMax) {
+                if (m_skin.m_pressed == 2)
+                    ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
+                m_skin.m_pressed = 0;
+            } else if (onMin) {
+                if (m_skin.m_pressed == 1)
+                    ShowWindow(IsIconic() ? SW_RESTORE : SW_MINIMIZE);
+                m_skin.m_pressed = 0;
+            } else {
+                m_skin.ResetButtons();
+                DrawSkin();
+                m_skin.m_pressed = 0;
+            }
+        }
+    }
+    return platform::Dialog::PreTranslateMessage(msg);
+}

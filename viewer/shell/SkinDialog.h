@@ -1,0 +1,38 @@
+#pragma once
+// Base of the viewer's skinned dialogs: paints caption, edges, caption icon, caption buttons and
+// caption text from the skin store, cuts the two top corners off the window, paints the client
+// area white, drives its caption buttons (normal, hover and pressed pictures; an action only
+// when pressed and released on the same button), turns translucent while dragged by its caption
+// and swallows Alt+F4, Escape and Enter, so that no skinned dialog closes on Escape or presses
+// its default button on Enter.
+
+#include "platform/Dialog.h"
+#include "shell/SkinChrome.h"
+
+class CSkinDialog : public platform::Dialog {
+    Q_OBJECT
+public:
+    explicit CSkinDialog(UINT templateId, QWidget* parent = nullptr);
+    ~CSkinDialog() override;
+
+    // Repaints the non-client area.
+    void DrawSkin();
+    BOOL PreTranslateMessage(platform::Msg& msg) override;
+
+    const CSkinChrome& Skin() const { return m_skin; }
+
+protected:
+    int OnCreate() override;
+    void OnDestroy() override;
+    QMargins OnNcCalcSize(const QSize& windowSize) override;
+    void OnNcPaint(QPainter& painter) override;
+    void OnPaint(QPainter& painter) override;
+    BOOL OnSetCursor(int hitTest) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnActivate(UINT state) override;
+    void OnEnterSizeMove() override;
+    void OnExitSizeMove() override;
+    void DoDataExchange(platform::DataExchange& dx) override;
+
+    CSkinChrome m_skin;
+};
