@@ -1,7 +1,7 @@
 #include "shell/UpdateHandOver.h"
 
 #include "platform/ProcessTools.h"
-#include "shell/ShellMessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,7 @@ BOOL LaunchProcess(const QString& programPath)
 {
     if (platform::StartProgramDetached(programPath))
         return TRUE;
-    ShellMessageBox::Information(nullptr, QStringLiteral("Failed to create process."));
+    platform::ShowAppMessage(nullptr, QStringLiteral("Failed to create process."), MB_OK | MB_ICONINFORMATION);
     return FALSE;
 }
 

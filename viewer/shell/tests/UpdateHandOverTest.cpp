@@ -3,7 +3,7 @@
 #include "shell/UpdateHandOver.h"
 
 #include "platform/ProcessTools.h"
-#include "shell/ShellMessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +87,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = QDir(m_dir.path()).canonicalPath() + QLatin1Char('/');
-        ShellMessageBox::SetInterceptor([this](const ShellMessageBox::Record& r) {
-            m_boxes.push_back(r);
-            return 1;
-        });
     }
-    void TearDown() override { ShellMessageBox::SetInterceptor({}); }
 
     QString Program(const QString& name)
     {
@@ -105,7 +100,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_folder;
-    std::vector<ShellMessageBox::Record> m_boxes;
+    platform::MessageBoxInterceptor m_boxes;
     Children m_children;
 };
 
@@ -364,14 +359,16 @@ TEST_F(HandOverTest, LaunchStartsByAbsolutePathAndReportsFailure)
     while (!QFileInfo::exists(marker) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_EQ(Contents(marker), QByteArray("0\n"));
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.Count(), 0);
 
     EXPECT_EQ(LaunchProcess(m_folder + QStringLiteral("missing")), FALSE);
     EXPECT_EQ(LaunchProcess(QStringLiteral("quorvel")), FALSE) << "relative paths are never searched";
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[0].text, QStringLiteral("Failed to create process."));
-    EXPECT_EQ(m_boxes[0].caption, QString::fromUtf8("Quorvel - 정보창"));
-    EXPECT_EQ(m_boxes[0].owner, nullptr);
+    ASSERT_EQ(m_boxes.Count(), 2);
+    const platform::MessageBoxRecord& box = m_boxes.Records().front();
+    EXPECT_EQ(box.text, QStringLiteral("Failed to create process."));
+    EXPECT_EQ(box.caption, QString::fromUtf8("Quorvel - 정보창"));
+    EXPECT_EQ(box.icon, platform::MessageIcon::Information);
+    EXPECT_EQ(box.owner, nullptr);
 }
 
 TEST_F(HandOverTest, ReplaceKeepsOldFileWhenSourceIsUnreadable)
