@@ -20,7 +20,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QColor kKey(255, 0, 255);
 const QColor kBorder(0x74, 0x80, 0x92);
@@ -74,39 +75,31 @@ QImage ModelWindow(int w, int h)
     p.fillRect(kEdgeW - 1, kCaption - 1, 1, h - kCaption - kEdgeW + 2, kInnerLine);
     p.fillRect(w - kEdgeW, kCaption - 1, 1, h - kCaption - kEdgeW + 2, kInnerLine);
     p.fillRect(kEdgeW - 1, h - kEdgeW, w - 2 * kEdgeW + 2, 1, kInnerLine);
-    // Outline with rounded top corners (radius 7), square at the bottom.
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath outline;
-    const qreal r = kRadius;
-    outline.moveTo(0.5, h - 0.5);
-    outline.lineTo(0.5, r);
-    outline.arcTo(QRectF(0.5, 0.5, 2 * r - 1, 2 * r - 1), 180, -90);
-    outline.lineTo(w - r, 0.5);
-    outline.arcTo(QRectF(w - 2 * r + 0.5, 0.5, 2 * r - 1, 2 * r - 1), 90, -90);
-    outline.lineTo(w - 0.5, h - 0.5);
-    outline.closeSubpath();
-    p.setPen(QPen(kBorder, 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(outline);
+    // Outline: one pixel of border colour on the left, top and right, square at the bottom.
+    p.fillRect(0, 0, w, 1, kBorder);
+    p.fillRect(0, 0, 1, h, kBorder);
+    p.fillRect(w - 1, 0, 1, h, kBorder);
+    p.fillRect(0, h - 1, w, 1, kBorder);
     // A thin accent along the top of the caption, inside the outline.
-    p.setClipRect(0, 1, w, 2);
-    QPainterPath accent;
-    accent.moveTo(1.5, r);
-    accent.arcTo(QRectF(1.5, 1.5, 2 * r - 3, 2 * r - 3), 180, -90);
-    accent.lineTo(w - r, 1.5);
-    accent.arcTo(QRectF(w - 2 * r + 1.5, 1.5, 2 * r - 3, 2 * r - 3), 90, -90);
-    p.setPen(QPen(kAccent, 2.0));
-    p.drawPath(accent);
+    p.fillRect(1, 1, w - 2, 2, kAccent);
     p.end();
 
-    // Outside the corner cut of the window region: key colour.
+    // The top corners follow the window region exactly: outside it the key colour, and the
+    // region's own edge pixels take the border colour, so the rounded corner stays crisp.
     QRegion region(0, 0, w + 1, h + 1);
     region -= QRegion(0, 0, 7, 7) - QRegion(QRect(0, 0, 14, 14), QRegion::Ellipse);
     region -= QRegion(w + 1 - 7, 0, 7, 7) - QRegion(QRect(w + 1 - 14, 0, 14, 14), QRegion::Ellipse);
-    for (int y = 0; y < 7; ++y) {
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && region.contains(QPoint(x, y)); };
+    for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (!region.contains(QPoint(x, y)))
+            if (x >= 8 && x < w - 8)
+                continue;
+            if (!inside(x, y)) {
                 img.setPixelColor(x, y, kKey);
+                continue;
+            }
+            if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1))
+                img.setPixelColor(x, y, kBorder);
         }
     }
     return img;
@@ -134,7 +127,8 @@ QImage Button(const QImage& model, Glyph glyph, State state)
     const bool close = glyph == Glyph::Close;
     QColor ink = kGlyph;
     if (state != State::Normal) {
-        QColor fill = state == State::Hover ? (close ? kCloseHover : kHoverFill) : (close ? kClosePress : kPressFill);
+        QColor fill
+            = state == State::Hover ? (close ? kCloseHover : kHoverFill) : (close ? kClosePress : kPressFill);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(1, 3, 24, 14), 3, 3);
@@ -148,12 +142,16 @@ QImage Button(const QImage& model, Glyph glyph, State state)
     p.setBrush(Qt::NoBrush);
     const QPointF c(13, 10);
     switch (glyph) {
-    case Glyph::Minimise: p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3)); break;
-    case Glyph::Maximise: p.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8)); break;
+    case Glyph::Minimise:
+        p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3));
+        break;
+    case Glyph::Maximise:
+        p.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
+        break;
     case Glyph::Restore:
         p.drawRect(QRectF(c.x() - 4.5, c.y() - 2, 6.5, 6.5));
-        p.drawPolyline(QPolygonF({QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 4.5, c.y() - 4),
-                                  QPointF(c.x() + 4.5, c.y() + 2.5)}));
+        p.drawPolyline(QPolygonF({ QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 4.5, c.y() - 4),
+            QPointF(c.x() + 4.5, c.y() + 2.5) }));
         break;
     case Glyph::Close:
         p.drawLine(QPointF(c.x() - 4, c.y() - 4), QPointF(c.x() + 4, c.y() + 4));
@@ -196,9 +194,9 @@ void PlayIcon(QPainter& p, const QRectF& r, const QColor& c)
     p.setPen(QPen(c, 1.4));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(0.5, 1, -0.5, -1), 2, 2);
-    QPolygonF tri({QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.3),
-                   QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.7),
-                   QPointF(r.left() + r.width() * 0.7, r.center().y())});
+    QPolygonF tri({ QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.3),
+        QPointF(r.left() + r.width() * 0.38, r.top() + r.height() * 0.7),
+        QPointF(r.left() + r.width() * 0.7, r.center().y()) });
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawPolygon(tri);
@@ -265,25 +263,41 @@ QImage Title(const QImage& model, const QString& text, int kind, State state)
         }
     }
     QFont font(g_font);
-    font.setPixelSize(12);
     font.setBold(true);
     font.setHintingPreference(QFont::PreferFullHinting);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    const int textW = fm.horizontalAdvance(text);
     const int iconW = 10;
     const int gap = 3;
+    // 12 pixels where the name fits with its pictogram, smaller for a longer name.
+    int textW = 0;
+    for (int px = 12; px >= 9; --px) {
+        font.setPixelSize(px);
+        textW = QFontMetrics(font).horizontalAdvance(text);
+        if (iconW + gap + textW <= 46)
+            break;
+    }
     const int total = iconW + gap + textW;
     const int x0 = (48 - total) / 2;
     const QRectF iconRect(x0, 7, iconW, 10);
-    const QColor paper = state == State::Pressed ? kTitlePressFill : (state == State::Hover ? kTitleHoverFill : kCaptionBottom);
+    const QColor paper = state == State::Pressed ? kTitlePressFill
+                                                 : (state == State::Hover ? kTitleHoverFill : kCaptionBottom);
     switch (kind) {
-    case 0: FolderIcon(p, iconRect, mark); break;
-    case 1: PlayIcon(p, iconRect, mark); break;
-    case 2: ScreenIcon(p, iconRect, mark); break;
-    case 3: PinIcon(p, iconRect, mark); break;
-    default: HelpIcon(p, iconRect, mark, paper); break;
+    case 0:
+        FolderIcon(p, iconRect, mark);
+        break;
+    case 1:
+        PlayIcon(p, iconRect, mark);
+        break;
+    case 2:
+        ScreenIcon(p, iconRect, mark);
+        break;
+    case 3:
+        PinIcon(p, iconRect, mark);
+        break;
+    default:
+        HelpIcon(p, iconRect, mark, paper);
+        break;
     }
+    p.setFont(font); // the pictogram may have chosen its own
     p.setPen(ink);
     p.drawText(QRect(x0 + iconW + gap, 0, textW + 2, 24), Qt::AlignVCenter | Qt::AlignLeft, text);
     p.end();
@@ -308,7 +322,7 @@ void Lens(QPainter& p, const QRectF& r, const QColor& body, const QColor& glass)
     // recording dot
     p.setBrush(QColor(0xFF, 0x5A, 0x4E));
     p.drawEllipse(QPointF(r.right() - r.width() * 0.17, r.top() + r.height() * 0.17), r.width() * 0.07,
-                  r.width() * 0.07);
+        r.width() * 0.07);
 }
 
 QImage Icon(int size, bool active)
@@ -363,8 +377,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skingen: cannot create %s\n", argv[1]);
         return 1;
     }
-    for (const char* file : {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-                             "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"}) {
+    for (const char* file : { "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+             "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf" }) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
             std::fprintf(stderr, "skingen: font %s missing (install fonts-nanum)\n", file);
             return 1;
@@ -387,25 +401,27 @@ int main(int argc, char** argv)
     const struct {
         Glyph glyph;
         const char* name;
-    } buttons[] = {{Glyph::Minimise, "minimise"}, {Glyph::Maximise, "maximise"}, {Glyph::Restore, "restore"},
-                   {Glyph::Close, "close"}};
+    } buttons[] = { { Glyph::Minimise, "minimise" }, { Glyph::Maximise, "maximise" },
+        { Glyph::Restore, "restore" }, { Glyph::Close, "close" } };
     const struct {
         State state;
         const char* name;
-    } states[] = {{State::Normal, "normal"}, {State::Pressed, "pressed"}, {State::Hover, "hover"}};
+    } states[] = { { State::Normal, "normal" }, { State::Pressed, "pressed" }, { State::Hover, "hover" } };
     for (const auto& b : buttons) {
         for (const auto& s : states)
-            ok &= Save(Button(model, b.glyph, s.state), QStringLiteral("button_%1_%2.png").arg(QLatin1String(b.name), QLatin1String(s.name)));
+            ok &= Save(Button(model, b.glyph, s.state),
+                QStringLiteral("button_%1_%2.png").arg(QLatin1String(b.name), QLatin1String(s.name)));
     }
 
     const struct {
         const char* text;
         const char* name;
-    } titles[] = {{"파일", "file"}, {"영상", "video"}, {"화면", "screen"}, {"지도", "map"}, {"도움말", "help"}};
+    } titles[] = { { "파일", "file" }, { "영상", "video" }, { "화면", "screen" }, { "지도", "map" },
+        { "도움말", "help" } };
     for (int t = 0; t < 5; ++t) {
         for (const auto& s : states)
             ok &= Save(Title(model, QString::fromUtf8(titles[t].text), t, s.state),
-                       QStringLiteral("title_%1_%2.png").arg(QLatin1String(titles[t].name), QLatin1String(s.name)));
+                QStringLiteral("title_%1_%2.png").arg(QLatin1String(titles[t].name), QLatin1String(s.name)));
     }
 
     ok &= Save(Logo(model), QStringLiteral("logo.png"));

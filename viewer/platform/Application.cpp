@@ -3,15 +3,20 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 // A box shown for one exception runs its own event loop; an exception raised while it is up
 // must not stack a second box on the first.
 int g_reporting = 0;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

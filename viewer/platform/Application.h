@@ -8,9 +8,11 @@
 
 #include <functional>
 
-namespace platform {
+namespace platform
+{
 
-class Application : public QApplication {
+class Application : public QApplication
+{
     Q_OBJECT
 public:
     Application(int& argc, char** argv);

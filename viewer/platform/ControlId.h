@@ -5,10 +5,17 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace platform {
+namespace platform
+{
 
-inline void SetDlgCtrlID(QWidget* widget, int id) { widget->setProperty("quorvelCtrlId", id); }
-inline int GetDlgCtrlID(const QWidget* widget) { return widget->property("quorvelCtrlId").toInt(); }
+inline void SetDlgCtrlID(QWidget* widget, int id)
+{
+    widget->setProperty("quorvelCtrlId", id);
+}
+inline int GetDlgCtrlID(const QWidget* widget)
+{
+    return widget->property("quorvelCtrlId").toInt();
+}
 
 // The direct child of parent that carries id, or null.
 inline QWidget* GetDlgItem(const QWidget* parent, int id)

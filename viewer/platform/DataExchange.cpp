@@ -10,7 +10,8 @@
 
 #include <charconv>
 
-namespace platform {
+namespace platform
+{
 
 void DataExchange::Fail(QWidget* control)
 {
@@ -19,7 +20,7 @@ void DataExchange::Fail(QWidget* control)
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->selectAll();
     }
-    throw Failure{};
+    throw Failure {};
 }
 
 void DDX_Text(DataExchange& dx, QLineEdit* edit, QString& value)
@@ -63,7 +64,8 @@ void DDX_Check(DataExchange& dx, QAbstractButton* button, int& value)
     auto* box = qobject_cast<QCheckBox*>(button);
     if (dx.m_bSaveAndValidate) {
         if (box)
-            value = box->checkState() == Qt::Checked ? 1 : (box->checkState() == Qt::PartiallyChecked ? 2 : 0);
+            value
+                = box->checkState() == Qt::Checked ? 1 : (box->checkState() == Qt::PartiallyChecked ? 2 : 0);
         else
             value = button->isChecked() ? 1 : 0;
         return;

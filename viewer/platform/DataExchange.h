@@ -17,17 +17,24 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
-class DataExchange {
+class DataExchange
+{
 public:
-    DataExchange(QWidget* dialog, bool saveAndValidate) : m_dialog(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    DataExchange(QWidget* dialog, bool saveAndValidate)
+        : m_dialog(dialog)
+        , m_bSaveAndValidate(saveAndValidate)
+    {
+    }
 
     QWidget* Dialog() const { return m_dialog; }
     // Reports a field that did not validate: focus goes to the control, the exchange ends.
     [[noreturn]] void Fail(QWidget* control = nullptr);
 
-    struct Failure {};
+    struct Failure {
+    };
 
 private:
     QWidget* m_dialog;

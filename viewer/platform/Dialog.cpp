@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <QScreen>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 int MulDivRound(int value, int num, int den)
 {
     const long long p = static_cast<long long>(value) * num;
@@ -16,7 +18,8 @@ int MulDivRound(int value, int num, int den)
 } // namespace
 
 Dialog::Dialog(UINT templateId, QWidget* parent)
-    : Window(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU), m_templateId(templateId)
+    : Window(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU)
+    , m_templateId(templateId)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
@@ -27,9 +30,15 @@ Dialog::~Dialog()
         m_loop->exit(IDCANCEL);
 }
 
-int Dialog::DluToPixelsX(int dlu) { return MulDivRound(dlu, kDialogBaseUnitX, 4); }
+int Dialog::DluToPixelsX(int dlu)
+{
+    return MulDivRound(dlu, kDialogBaseUnitX, 4);
+}
 
-int Dialog::DluToPixelsY(int dlu) { return MulDivRound(dlu, kDialogBaseUnitY, 8); }
+int Dialog::DluToPixelsY(int dlu)
+{
+    return MulDivRound(dlu, kDialogBaseUnitY, 8);
+}
 
 QRect Dialog::MapDialogRect(const QRect& r)
 {
@@ -40,7 +49,10 @@ QRect Dialog::MapDialogRect(const QRect& r)
     return QRect(left, top, right - left, bottom - top);
 }
 
-void Dialog::SetTemplateSize(int cxDlu, int cyDlu) { m_templateDlu = QSize(cxDlu, cyDlu); }
+void Dialog::SetTemplateSize(int cxDlu, int cyDlu)
+{
+    m_templateDlu = QSize(cxDlu, cyDlu);
+}
 
 QSize Dialog::TemplateSizeInPixels() const
 {
@@ -131,10 +143,16 @@ void Dialog::OnOK()
     EndDialog(IDOK);
 }
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
-void Dialog::DoDataExchange(DataExchange&) {}
+void Dialog::DoDataExchange(DataExchange&) { }
 
-void Dialog::OnClose() { OnCancel(); }
+void Dialog::OnClose()
+{
+    OnCancel();
+}
 
 } // namespace platform

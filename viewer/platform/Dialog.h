@@ -11,14 +11,16 @@
 
 class QEventLoop;
 
-namespace platform {
+namespace platform
+{
 
 // Dialog base units: a horizontal dialog unit is a quarter of kDialogBaseUnitX pixels, a
 // vertical one an eighth of kDialogBaseUnitY pixels.
 constexpr int kDialogBaseUnitX = 6;
 constexpr int kDialogBaseUnitY = 13;
 
-class Dialog : public Window {
+class Dialog : public Window
+{
     Q_OBJECT
 public:
     explicit Dialog(UINT templateId, QWidget* parent = nullptr);

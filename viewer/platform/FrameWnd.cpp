@@ -2,9 +2,13 @@
 
 #include "platform/ControlId.h"
 
-namespace platform {
+namespace platform
+{
 
-FrameWnd::FrameWnd(QWidget* parent) : Window(parent, WS_OVERLAPPEDWINDOW) {}
+FrameWnd::FrameWnd(QWidget* parent)
+    : Window(parent, WS_OVERLAPPEDWINDOW)
+{
+}
 
 BOOL FrameWnd::LoadFrame(UINT resourceId, DWORD style, CreateContext* context, const QString& title)
 {
@@ -27,9 +31,15 @@ BOOL FrameWnd::LoadFrame(UINT resourceId, DWORD style, CreateContext* context, c
     return created;
 }
 
-BOOL FrameWnd::PreCreateWindow(CreateStruct&) { return TRUE; }
+BOOL FrameWnd::PreCreateWindow(CreateStruct&)
+{
+    return TRUE;
+}
 
-BOOL FrameWnd::OnCreateClient(CreateContext*) { return TRUE; }
+BOOL FrameWnd::OnCreateClient(CreateContext*)
+{
+    return TRUE;
+}
 
 int FrameWnd::OnCreate()
 {

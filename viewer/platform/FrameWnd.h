@@ -9,7 +9,8 @@
 
 #include <QPointer>
 
-namespace platform {
+namespace platform
+{
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
@@ -23,7 +24,8 @@ struct CreateStruct {
     UINT hMenu = 0; // resource id of the window's menu, 0 for none
 };
 
-class FrameWnd : public Window {
+class FrameWnd : public Window
+{
     Q_OBJECT
 public:
     explicit FrameWnd(QWidget* parent = nullptr);
@@ -31,7 +33,7 @@ public:
     // Creates the frame with menu and title of resource id; FALSE when PreCreateWindow or the
     // creation failed.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW, CreateContext* context = nullptr,
-                   const QString& title = QString());
+        const QString& title = QString());
 
     virtual BOOL PreCreateWindow(CreateStruct& cs);
     virtual BOOL OnCreateClient(CreateContext* context);

@@ -5,9 +5,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 MessageBoxInterceptor* g_interceptor = nullptr;
 
 struct ButtonDef {
@@ -18,16 +20,21 @@ struct ButtonDef {
 std::vector<ButtonDef> ButtonDefs(MessageButtons buttons)
 {
     switch (buttons) {
-    case MessageButtons::Ok: return {{QMessageBox::Ok, IDOK}};
-    case MessageButtons::OkCancel: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MessageButtons::Ok:
+        return { { QMessageBox::Ok, IDOK } };
+    case MessageButtons::OkCancel:
+        return { { QMessageBox::Ok, IDOK }, { QMessageBox::Cancel, IDCANCEL } };
     case MessageButtons::AbortRetryIgnore:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        return { { QMessageBox::Abort, IDABORT }, { QMessageBox::Retry, IDRETRY },
+            { QMessageBox::Ignore, IDIGNORE } };
     case MessageButtons::YesNoCancel:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MessageButtons::YesNo: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MessageButtons::RetryCancel: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        return { { QMessageBox::Yes, IDYES }, { QMessageBox::No, IDNO }, { QMessageBox::Cancel, IDCANCEL } };
+    case MessageButtons::YesNo:
+        return { { QMessageBox::Yes, IDYES }, { QMessageBox::No, IDNO } };
+    case MessageButtons::RetryCancel:
+        return { { QMessageBox::Retry, IDRETRY }, { QMessageBox::Cancel, IDCANCEL } };
     }
-    return {{QMessageBox::Ok, IDOK}};
+    return { { QMessageBox::Ok, IDOK } };
 }
 
 int DefaultIndex(UINT type, size_t count)
@@ -37,7 +44,10 @@ int DefaultIndex(UINT type, size_t count)
 }
 } // namespace
 
-QString AppMessageCaption() { return QString::fromUtf8("Quorvel - 정보창"); }
+QString AppMessageCaption()
+{
+    return QString::fromUtf8("Quorvel - 정보창");
+}
 
 QString FrameworkMessageCaption()
 {
@@ -48,23 +58,34 @@ QString FrameworkMessageCaption()
 MessageIcon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: return MessageIcon::Error;
-    case MB_ICONQUESTION: return MessageIcon::Question;
-    case MB_ICONWARNING: return MessageIcon::Warning;
-    case MB_ICONINFORMATION: return MessageIcon::Information;
-    default: return MessageIcon::None;
+    case MB_ICONERROR:
+        return MessageIcon::Error;
+    case MB_ICONQUESTION:
+        return MessageIcon::Question;
+    case MB_ICONWARNING:
+        return MessageIcon::Warning;
+    case MB_ICONINFORMATION:
+        return MessageIcon::Information;
+    default:
+        return MessageIcon::None;
     }
 }
 
 MessageButtons ButtonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return MessageButtons::OkCancel;
-    case MB_ABORTRETRYIGNORE: return MessageButtons::AbortRetryIgnore;
-    case MB_YESNOCANCEL: return MessageButtons::YesNoCancel;
-    case MB_YESNO: return MessageButtons::YesNo;
-    case MB_RETRYCANCEL: return MessageButtons::RetryCancel;
-    default: return MessageButtons::Ok;
+    case MB_OKCANCEL:
+        return MessageButtons::OkCancel;
+    case MB_ABORTRETRYIGNORE:
+        return MessageButtons::AbortRetryIgnore;
+    case MB_YESNOCANCEL:
+        return MessageButtons::YesNoCancel;
+    case MB_YESNO:
+        return MessageButtons::YesNo;
+    case MB_RETRYCANCEL:
+        return MessageButtons::RetryCancel;
+    default:
+        return MessageButtons::Ok;
     }
 }
 
@@ -74,9 +95,16 @@ int DefaultAnswerOf(UINT type)
     return defs[static_cast<size_t>(DefaultIndex(type, defs.size()))].id;
 }
 
-MessageBoxInterceptor::MessageBoxInterceptor() : m_previous(g_interceptor) { g_interceptor = this; }
+MessageBoxInterceptor::MessageBoxInterceptor()
+    : m_previous(g_interceptor)
+{
+    g_interceptor = this;
+}
 
-MessageBoxInterceptor::~MessageBoxInterceptor() { g_interceptor = m_previous; }
+MessageBoxInterceptor::~MessageBoxInterceptor()
+{
+    g_interceptor = m_previous;
+}
 
 int MessageBoxInterceptor::Answer(MessageBoxRecord record)
 {
@@ -114,11 +142,20 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (record.icon) {
-    case MessageIcon::Information: icon = QMessageBox::Information; break;
-    case MessageIcon::Warning: icon = QMessageBox::Warning; break;
-    case MessageIcon::Error: icon = QMessageBox::Critical; break;
-    case MessageIcon::Question: icon = QMessageBox::Question; break;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        icon = QMessageBox::Information;
+        break;
+    case MessageIcon::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageIcon::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case MessageIcon::Question:
+        icon = QMessageBox::Question;
+        break;
+    case MessageIcon::None:
+        break;
     }
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, owner);
     if (record.topmost)
@@ -127,7 +164,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (const auto& def : defs)
         made.emplace_back(box.addButton(def.button), def.id);
-    box.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(DefaultIndex(type, made.size()))].first));
+    box.setDefaultButton(
+        static_cast<QPushButton*>(made[static_cast<size_t>(DefaultIndex(type, made.size()))].first));
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, id] : made) {

@@ -42,7 +42,8 @@ constexpr UINT MB_DEFMASK = 0xF00;
 // Window placement.
 constexpr UINT MB_TOPMOST = 0x40000;
 
-namespace platform {
+namespace platform
+{
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
@@ -53,9 +54,9 @@ struct MessageBoxRecord {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
-    UINT type = 0;       // the raw MB_* flags
+    UINT type = 0; // the raw MB_* flags
     bool topmost = false;
-    int answer = 0;      // what the box returned
+    int answer = 0; // what the box returned
 };
 
 // "Quorvel - 정보창"
@@ -76,7 +77,8 @@ int ShowAppMessage(QWidget* owner, const QString& text, UINT type = MB_OK);
 // The framework's standard box, owned by the active window.
 int AfxMessageBox(const QString& text, UINT type = MB_OK | MB_ICONEXCLAMATION);
 
-class MessageBoxInterceptor {
+class MessageBoxInterceptor
+{
 public:
     // Installs itself for the lifetime of the object; interceptors nest (the newest wins and
     // the previous one is back when it goes).

@@ -4,15 +4,24 @@
 #include <QGuiApplication>
 #include <QMenu>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 PopupMenuInterceptor* g_interceptor = nullptr;
 }
 
-PopupMenuInterceptor::PopupMenuInterceptor() : m_previous(g_interceptor) { g_interceptor = this; }
+PopupMenuInterceptor::PopupMenuInterceptor()
+    : m_previous(g_interceptor)
+{
+    g_interceptor = this;
+}
 
-PopupMenuInterceptor::~PopupMenuInterceptor() { g_interceptor = m_previous; }
+PopupMenuInterceptor::~PopupMenuInterceptor()
+{
+    g_interceptor = m_previous;
+}
 
 QAction* PopupMenuInterceptor::Answer(PopupMenuRecord record)
 {
@@ -31,7 +40,7 @@ QAction* TrackPopupMenu(QMenu* menu, QPoint globalPos, QWidget* owner)
     // Let the owner fill in and enable the items first, as a real menu's aboutToShow would.
     if (g_interceptor) {
         Q_EMIT menu->aboutToShow();
-        QAction* chosen = g_interceptor->Answer({menu, menu->title(), globalPos, owner});
+        QAction* chosen = g_interceptor->Answer({ menu, menu->title(), globalPos, owner });
         Q_EMIT menu->aboutToHide();
         if (chosen)
             chosen->trigger();

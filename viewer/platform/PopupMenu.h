@@ -16,18 +16,20 @@ class QAction;
 class QMenu;
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
 struct PopupMenuRecord {
     QPointer<QMenu> menu;
     QString title; // the menu's title when it was shown
-    QPoint pos;    // top-left corner, screen coordinates
+    QPoint pos; // top-left corner, screen coordinates
     QPointer<QWidget> owner;
 };
 
 QAction* TrackPopupMenu(QMenu* menu, QPoint globalPos, QWidget* owner);
 
-class PopupMenuInterceptor {
+class PopupMenuInterceptor
+{
 public:
     PopupMenuInterceptor();
     ~PopupMenuInterceptor();

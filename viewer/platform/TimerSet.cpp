@@ -2,11 +2,19 @@
 
 #include <QTimerEvent>
 
-namespace platform {
+namespace platform
+{
 
-TimerSet::TimerSet(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler)) {}
+TimerSet::TimerSet(Handler handler, QObject* parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+{
+}
 
-TimerSet::~TimerSet() { KillAll(); }
+TimerSet::~TimerSet()
+{
+    KillAll();
+}
 
 UINT_PTR TimerSet::SetTimer(UINT_PTR id, UINT elapseMs)
 {
@@ -39,7 +47,10 @@ void TimerSet::KillAll()
     m_byQt.clear();
 }
 
-bool TimerSet::IsActive(UINT_PTR id) const { return m_byId.count(id) != 0; }
+bool TimerSet::IsActive(UINT_PTR id) const
+{
+    return m_byId.count(id) != 0;
+}
 
 void TimerSet::timerEvent(QTimerEvent* event)
 {

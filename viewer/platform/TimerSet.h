@@ -11,11 +11,13 @@
 #include <functional>
 #include <map>
 
-namespace platform {
+namespace platform
+{
 
 using UINT_PTR = std::uintptr_t;
 
-class TimerSet : public QObject {
+class TimerSet : public QObject
+{
     Q_OBJECT
 public:
     using Handler = std::function<void(UINT_PTR id)>;

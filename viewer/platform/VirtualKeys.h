@@ -5,7 +5,8 @@
 
 class QKeyEvent;
 
-namespace platform {
+namespace platform
+{
 
 // The virtual key code of a Qt key (Qt::Key_*), or 0 when the key has none.
 UINT VirtualKeyFromQtKey(int qtKey);

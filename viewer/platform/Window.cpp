@@ -5,15 +5,17 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QCursor>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 // Thickness of the band along the left, right and bottom edges that resizes a window with a
 // sizing border, and of the band along the top (thin, so that the caption stays draggable).
 constexpr int kSizingEdge = 8;
@@ -23,9 +25,16 @@ constexpr int kCornerGrip = 16;
 
 const QEvent::Type kPostedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-class PostedMessage : public QEvent {
+class PostedMessage : public QEvent
+{
 public:
-    PostedMessage(UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessageEvent), message(m), wParam(w), lParam(l) {}
+    PostedMessage(UINT m, WPARAM w, LPARAM l)
+        : QEvent(kPostedMessageEvent)
+        , message(m)
+        , wParam(w)
+        , lParam(l)
+    {
+    }
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -41,9 +50,14 @@ bool IsAncestorOf(const QObject* ancestor, const QObject* child)
 }
 } // namespace
 
-class Window::ClientArea : public QWidget {
+class Window::ClientArea : public QWidget
+{
 public:
-    explicit ClientArea(Window* owner) : QWidget(owner), m_owner(owner) {}
+    explicit ClientArea(Window* owner)
+        : QWidget(owner)
+        , m_owner(owner)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -116,11 +130,20 @@ void Window::ModifyStyleEx(DWORD remove, DWORD add)
         setWindowOpacity(1.0);
 }
 
-QRect Window::GetWindowRect() const { return QRect(mapToGlobal(QPoint(0, 0)), size()); }
+QRect Window::GetWindowRect() const
+{
+    return QRect(mapToGlobal(QPoint(0, 0)), size());
+}
 
-QRect Window::GetClientRect() const { return QRect(QPoint(0, 0), m_client->size()); }
+QRect Window::GetClientRect() const
+{
+    return QRect(QPoint(0, 0), m_client->size());
+}
 
-QRect Window::ClientRectInWindow() const { return m_client->geometry(); }
+QRect Window::ClientRectInWindow() const
+{
+    return m_client->geometry();
+}
 
 void Window::SetClientSize(const QSize& size)
 {
@@ -135,22 +158,38 @@ void Window::RecalcNonClient()
     m_client->setGeometry(inner.isValid() ? inner : QRect(inner.topLeft(), QSize(0, 0)));
 }
 
-bool Window::IsZoomed() const { return (windowState() & Qt::WindowMaximized) != 0; }
+bool Window::IsZoomed() const
+{
+    return (windowState() & Qt::WindowMaximized) != 0;
+}
 
-bool Window::IsIconic() const { return (windowState() & Qt::WindowMinimized) != 0; }
+bool Window::IsIconic() const
+{
+    return (windowState() & Qt::WindowMinimized) != 0;
+}
 
 BOOL Window::ShowWindow(int command)
 {
     const BOOL wasVisible = isVisible() ? TRUE : FALSE;
     EnsureCreated();
     switch (command) {
-    case SW_HIDE: hide(); break;
-    case SW_MAXIMIZE: showMaximized(); break;
+    case SW_HIDE:
+        hide();
+        break;
+    case SW_MAXIMIZE:
+        showMaximized();
+        break;
     case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED: showMinimized(); break;
+    case SW_SHOWMINIMIZED:
+        showMinimized();
+        break;
     case SW_RESTORE:
-    case SW_SHOWNORMAL: showNormal(); break;
-    default: show(); break;
+    case SW_SHOWNORMAL:
+        showNormal();
+        break;
+    default:
+        show();
+        break;
     }
     return wasVisible;
 }
@@ -177,7 +216,10 @@ void Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     QCoreApplication::postEvent(this, new PostedMessage(message, wParam, lParam));
 }
 
-BOOL Window::PreTranslateMessage(Msg&) { return FALSE; }
+BOOL Window::PreTranslateMessage(Msg&)
+{
+    return FALSE;
+}
 
 int Window::OnNcHitTest(QPoint p) const
 {
@@ -218,25 +260,34 @@ int Window::OnNcHitTest(QPoint p) const
     return HTBORDER;
 }
 
-QMargins Window::OnNcCalcSize(const QSize&) { return {}; }
+QMargins Window::OnNcCalcSize(const QSize&)
+{
+    return {};
+}
 
-void Window::OnNcPaint(QPainter&) {}
+void Window::OnNcPaint(QPainter&) { }
 
-void Window::OnPaint(QPainter&) {}
+void Window::OnPaint(QPainter&) { }
 
-BOOL Window::OnSetCursor(int) { return FALSE; }
+BOOL Window::OnSetCursor(int)
+{
+    return FALSE;
+}
 
-void Window::OnSize(UINT, int, int) {}
+void Window::OnSize(UINT, int, int) { }
 
-void Window::OnActivate(UINT) {}
+void Window::OnActivate(UINT) { }
 
-void Window::OnGetMinMaxInfo(MinMaxInfo&) {}
+void Window::OnGetMinMaxInfo(MinMaxInfo&) { }
 
-void Window::OnTimer(UINT_PTR) {}
+void Window::OnTimer(UINT_PTR) { }
 
-void Window::OnClose() { AllowClose(); }
+void Window::OnClose()
+{
+    AllowClose();
+}
 
-void Window::OnMessage(UINT, WPARAM, LPARAM) {}
+void Window::OnMessage(UINT, WPARAM, LPARAM) { }
 
 void Window::ApplyMinMaxInfo()
 {
@@ -285,14 +336,24 @@ void Window::ApplyCursor(int hit)
         return;
     switch (hit) {
     case HTLEFT:
-    case HTRIGHT: setCursor(Qt::SizeHorCursor); break;
+    case HTRIGHT:
+        setCursor(Qt::SizeHorCursor);
+        break;
     case HTTOP:
-    case HTBOTTOM: setCursor(Qt::SizeVerCursor); break;
+    case HTBOTTOM:
+        setCursor(Qt::SizeVerCursor);
+        break;
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: setCursor(Qt::SizeFDiagCursor); break;
+    case HTBOTTOMRIGHT:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: setCursor(Qt::SizeBDiagCursor); break;
-    default: unsetCursor(); break;
+    case HTBOTTOMLEFT:
+        setCursor(Qt::SizeBDiagCursor);
+        break;
+    default:
+        unsetCursor();
+        break;
     }
 }
 
@@ -305,8 +366,9 @@ bool Window::IsPropagationStep(QObject* watched, QEvent* event)
     if (event->isPointerEvent())
         global = static_cast<QSinglePointEvent*>(event)->globalPosition();
     const bool sameEvent = event->type() == m_lastType
-        && (event == m_lastEvent || (event->isPointerEvent() && timestamp == m_lastTimestamp && global == m_lastGlobal));
-    if (sameEvent && IsAncestorOf(watched, m_lastReceiver)) {
+        && (event == m_lastEvent
+            || (event->isPointerEvent() && timestamp == m_lastTimestamp && global == m_lastGlobal));
+    if (sameEvent && IsAncestorOf(watched, m_lastReceiver.data())) {
         m_lastReceiver = watched;
         return true;
     }
@@ -373,7 +435,8 @@ bool Window::TranslateAndFilter(QWidget* target, QEvent* event)
             m_swallowKey = key->key();
             return false;
         }
-        if (event->type() == QEvent::KeyPress && key->key() == m_swallowKey && (m_swallowNextKey || m_preTranslatedKey)) {
+        if (event->type() == QEvent::KeyPress && key->key() == m_swallowKey
+            && (m_swallowNextKey || m_preTranslatedKey)) {
             const bool swallow = m_swallowNextKey;
             m_swallowNextKey = m_preTranslatedKey = false;
             return swallow;

@@ -16,19 +16,22 @@
 #include "platform/WindowMessages.h"
 
 #include <QMargins>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 class QPainter;
 
-namespace platform {
+namespace platform
+{
 
 struct MinMaxInfo {
-    QSize minTrackSize{0, 0};
-    QSize maxTrackSize{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QSize minTrackSize { 0, 0 };
+    QSize maxTrackSize { QWIDGETSIZE_MAX, QWIDGETSIZE_MAX };
 };
 
-class Window : public QWidget {
+class Window : public QWidget
+{
     Q_OBJECT
 public:
     explicit Window(QWidget* parent = nullptr, DWORD style = WS_OVERLAPPEDWINDOW);
@@ -97,7 +100,7 @@ public:
 protected:
     // 0 to go on, -1 to fail the creation.
     virtual int OnCreate() { return 0; }
-    virtual void OnDestroy() {}
+    virtual void OnDestroy() { }
     // Margins of the non-client area for a window of the given size.
     virtual QMargins OnNcCalcSize(const QSize& windowSize);
     // Paints the non-client area (the client widget is drawn over it).
@@ -108,8 +111,8 @@ protected:
     virtual BOOL OnSetCursor(int hitTest);
     virtual void OnSize(UINT type, int cx, int cy);
     virtual void OnActivate(UINT state);
-    virtual void OnEnterSizeMove() {}
-    virtual void OnExitSizeMove() {}
+    virtual void OnEnterSizeMove() { }
+    virtual void OnExitSizeMove() { }
     virtual void OnGetMinMaxInfo(MinMaxInfo& info);
     virtual void OnTimer(UINT_PTR id);
     // WM_CLOSE: the default lets the window close.
@@ -170,7 +173,7 @@ private:
     int m_lastType = 0;
     quint64 m_lastTimestamp = 0;
     QPointF m_lastGlobal;
-    QObject* m_lastReceiver = nullptr;
+    QPointer<QObject> m_lastReceiver; // may go away between two events
 
     // A key press offered to PreTranslateMessage at its shortcut check is not offered again.
     bool m_swallowNextKey = false;

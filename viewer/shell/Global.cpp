@@ -3,14 +3,18 @@
 #include <QFile>
 
 // Resources of a static library are registered by name from outside any namespace.
-static void InitSkinResources() { Q_INIT_RESOURCE(skin); }
+static void InitSkinResources()
+{
+    Q_INIT_RESOURCE(skin);
+}
 
 CGlobal g_global;
 
-namespace {
+namespace
+{
 constexpr std::array<UINT, CGlobal::kBitmapCount> kBitmapIds = {
-    167, 166, 168, 170, 173, 169, 172, 171,                          // caption, edges, corners
-    163, 157, 162, 154, 161, 158, 165, 155, 160, 159, 174, 156,      // caption buttons
+    167, 166, 168, 170, 173, 169, 172, 171, // caption, edges, corners
+    163, 157, 162, 154, 161, 158, 165, 155, 160, 159, 174, 156, // caption buttons
     176, 189, 190, 182, 187, 188, 183, 177, 178, 184, 179, 186, 185, 191, 192, // caption titles
 };
 
@@ -98,9 +102,15 @@ void CGlobal::SetColor(UINT index, COLORREF color)
         m_colors[index] = color;
 }
 
-COLORREF CGlobal::GetColor(UINT index) const { return index < kColorCount ? m_colors[index] : 0; }
+COLORREF CGlobal::GetColor(UINT index) const
+{
+    return index < kColorCount ? m_colors[index] : 0;
+}
 
-QColor CGlobal::GetQColor(UINT index) const { return ToQColor(GetColor(index)); }
+QColor CGlobal::GetQColor(UINT index) const
+{
+    return ToQColor(GetColor(index));
+}
 
 HBITMAP CGlobal::GetBitmap(UINT index) const
 {
@@ -120,17 +130,29 @@ HICON CGlobal::GetIcon(UINT row, UINT column) const
 UINT CGlobal::GetIconId(UINT row)
 {
     switch (row) {
-    case 0: return 230;
-    case 1: return 231;
-    default: return 0;
+    case 0:
+        return 230;
+    case 1:
+        return 231;
+    default:
+        return 0;
     }
 }
 
-UINT CGlobal::GetBitmapId(UINT index) { return index < kBitmapCount ? kBitmapIds[index] : 0; }
+UINT CGlobal::GetBitmapId(UINT index)
+{
+    return index < kBitmapCount ? kBitmapIds[index] : 0;
+}
 
-void CGlobal::SetVersionQuery(VersionQuery query) { m_versionQuery = std::move(query); }
+void CGlobal::SetVersionQuery(VersionQuery query)
+{
+    m_versionQuery = std::move(query);
+}
 
-CGlobal::VersionQuery CGlobal::PlatformVersionQuery() { return &PlatformVersion; }
+CGlobal::VersionQuery CGlobal::PlatformVersionQuery()
+{
+    return &PlatformVersion;
+}
 
 int CGlobal::GetOSVersion() const
 {
@@ -147,10 +169,14 @@ int CGlobal::GetOSVersion() const
         if (info.dwMajorVersion != 4)
             return -1;
         switch (info.dwMinorVersion) {
-        case 0: return 1;
-        case 10: return 2;
-        case 90: return 3;
-        default: return -1;
+        case 0:
+            return 1;
+        case 10:
+            return 2;
+        case 90:
+            return 3;
+        default:
+            return -1;
         }
     }
     if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) {

@@ -31,7 +31,8 @@ struct OSVERSIONINFO {
 constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 
-class CGlobal {
+class CGlobal
+{
 public:
     static constexpr UINT kBitmapCount = 35;
     static constexpr UINT kColorCount = 5;
@@ -69,8 +70,14 @@ public:
     static VersionQuery PlatformVersionQuery();
 
     // The layered-attribute function, null when the platform has none.
-    platform::PFN_SetLayeredWindowAttributes GetLayeredFunction() const { return m_pfnSetLayeredWindowAttributes; }
-    void SetLayeredFunction(platform::PFN_SetLayeredWindowAttributes fn) { m_pfnSetLayeredWindowAttributes = fn; }
+    platform::PFN_SetLayeredWindowAttributes GetLayeredFunction() const
+    {
+        return m_pfnSetLayeredWindowAttributes;
+    }
+    void SetLayeredFunction(platform::PFN_SetLayeredWindowAttributes fn)
+    {
+        m_pfnSetLayeredWindowAttributes = fn;
+    }
 
     // Where bitmaps and icons are loaded from ("<root>/bitmap/<id>.png", "<root>/icon/<id>.png");
     // ":/res" by default.
@@ -80,7 +87,10 @@ public:
     QImage LoadBitmapResource(UINT id) const;
     QImage LoadIconResource(UINT id) const;
 
-    static QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+    static QColor ToQColor(COLORREF color)
+    {
+        return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+    }
 
 private:
     struct Part {
@@ -89,8 +99,8 @@ private:
     };
     std::array<Part, kBitmapCount> m_parts;
     std::array<std::array<QImage, 3>, 2> m_icons;
-    std::array<std::array<bool, 3>, 2> m_iconLoaded{};
-    std::array<COLORREF, kColorCount> m_colors{};
+    std::array<std::array<bool, 3>, 2> m_iconLoaded {};
+    std::array<COLORREF, kColorCount> m_colors {};
     platform::PFN_SetLayeredWindowAttributes m_pfnSetLayeredWindowAttributes = nullptr;
     VersionQuery m_versionQuery;
     QString m_resourceRoot;

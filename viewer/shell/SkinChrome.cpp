@@ -3,7 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
+namespace
+{
 void Copy(QPainter& p, HBITMAP part, int x, int y)
 {
     if (part)
@@ -17,16 +18,19 @@ void Stretch(QPainter& p, HBITMAP part, int x, int y, int w, int h)
 }
 } // namespace
 
-CSkinChrome::CSkinChrome() : m_buttonOffset(g_global.GetOSVersion() == 7 ? 7 : 4) {}
+CSkinChrome::CSkinChrome()
+    : m_buttonOffset(g_global.GetOSVersion() == 7 ? 7 : 4)
+{
+}
 
 void CSkinChrome::SetUp()
 {
     m_captionTextColor = g_global.GetColor(3);
     m_keyColor = g_global.GetColor(0);
-    static constexpr UINT sizeParts[9] = {0, 1, 2, 3, 4, 5, 7, 6, 11};
+    static constexpr UINT sizeParts[9] = { 0, 1, 2, 3, 4, 5, 7, 6, 11 };
     for (size_t i = 0; i < 9; ++i)
         m_sizes[i] = g_global.GetBitmapSize(sizeParts[i]);
-    static constexpr UINT bitmapParts[8] = {0, 1, 2, 3, 4, 5, 7, 6};
+    static constexpr UINT bitmapParts[8] = { 0, 1, 2, 3, 4, 5, 7, 6 };
     for (size_t i = 0; i < 8; ++i)
         m_parts[i] = g_global.GetBitmap(bitmapParts[i]);
     ResetButtons();
@@ -51,9 +55,8 @@ QRegion CSkinChrome::WindowRegion(int w, int h, bool maximised) const
         wr -= m_buttonOffset;
         hr -= m_buttonOffset;
     }
-    auto rectRgn = [](int l, int t, int r, int b) {
-        return r > l && b > t ? QRegion(l, t, r - l, b - t) : QRegion();
-    };
+    auto rectRgn
+        = [](int l, int t, int r, int b) { return r > l && b > t ? QRegion(l, t, r - l, b - t) : QRegion(); };
     auto ellipseRgn = [](int l, int t, int r, int b) {
         return r > l && b > t ? QRegion(QRect(l, t, r - l, b - t), QRegion::Ellipse) : QRegion();
     };
@@ -107,15 +110,17 @@ void CSkinChrome::PaintFrame(QPainter& p, int w, int h, DWORD style, bool minimi
     Copy(p, m_parts[2], w - capR.width(), 0);
     Stretch(p, m_parts[3], 0, capL.height(), edgeL.width(), h - capL.height() - edgeB.height());
     Copy(p, m_parts[4], 0, h - cornerBL.height());
-    Stretch(p, m_parts[5], cornerBL.width(), h - edgeB.height(), w - edgeL.width() - edgeR.width(), edgeB.height());
-    Stretch(p, m_parts[6], w - edgeR.width(), capR.height(), edgeR.width(), h - capR.height() - cornerBR.height());
+    Stretch(p, m_parts[5], cornerBL.width(), h - edgeB.height(), w - edgeL.width() - edgeR.width(),
+        edgeB.height());
+    Stretch(p, m_parts[6], w - edgeR.width(), capR.height(), edgeR.width(),
+        h - capR.height() - cornerBR.height());
     Copy(p, m_parts[7], w - cornerBR.width(), h - cornerBR.height());
 
     if (m_icon) {
         const int side = minimised ? 16 : 24;
         p.drawImage(QRect(15, 5, side, side), *m_icon);
     }
-    for (Button b : {kMinimise, kMaximise, kRestore, kClose}) {
+    for (Button b : { kMinimise, kMaximise, kRestore, kClose }) {
         const QRect r = ButtonPaintRect(b, w, style, minimised, maximised);
         if (!r.isEmpty() && m_buttons[b])
             p.drawImage(r.topLeft(), *m_buttons[b]);
@@ -135,7 +140,8 @@ QString CSkinChrome::MinimisedCaption(const QString& text)
     return text.size() > 4 ? text.left(4) + QStringLiteral("...") : text;
 }
 
-void CSkinChrome::PaintCaptionText(QPainter& p, const QString& text, int h, bool minimised, const QFont& font) const
+void CSkinChrome::PaintCaptionText(
+    QPainter& p, const QString& text, int h, bool minimised, const QFont& font) const
 {
     p.setFont(font);
     p.setPen(CGlobal::ToQColor(m_captionTextColor));
@@ -146,7 +152,8 @@ void CSkinChrome::PaintCaptionText(QPainter& p, const QString& text, int h, bool
         return;
     }
     const int y = (h - fm.height()) / 2;
-    p.drawText(QRect(30, y, 0x7FFF, fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, MinimisedCaption(text));
+    p.drawText(QRect(30, y, 0x7FFF, fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+        MinimisedCaption(text));
 }
 
 QRect CSkinChrome::ButtonHitRect(Button button, const QRect& windowRect, DWORD style) const
@@ -159,9 +166,11 @@ QRect CSkinChrome::ButtonHitRect(Button button, const QRect& windowRect, DWORD s
     const bool minBox = (style & WS_MINIMIZEBOX) != 0;
     const QRect maximise = maxBox ? close.translated(-b.width(), 0) : QRect();
     switch (button) {
-    case kClose: return close;
+    case kClose:
+        return close;
     case kMaximise:
-    case kRestore: return maximise;
+    case kRestore:
+        return maximise;
     case kMinimise:
         if (!minBox)
             return {};
@@ -172,7 +181,7 @@ QRect CSkinChrome::ButtonHitRect(Button button, const QRect& windowRect, DWORD s
 
 void CSkinChrome::ResetButtons()
 {
-    for (Button b : {kMinimise, kMaximise, kRestore, kClose})
+    for (Button b : { kMinimise, kMaximise, kRestore, kClose })
         m_buttons[b] = g_global.GetBitmap(NormalPart(b));
 }
 

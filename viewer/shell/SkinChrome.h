@@ -16,7 +16,8 @@
 
 class QPainter;
 
-class CSkinChrome {
+class CSkinChrome
+{
 public:
     // Caption buttons.
     enum Button { kMinimise = 0, kMaximise = 1, kRestore = 2, kClose = 3 };
@@ -43,7 +44,8 @@ public:
     // owner's), for a window of W x H with the given style and state.
     void PaintFrame(QPainter& painter, int w, int h, DWORD style, bool minimised, bool maximised) const;
     // The caption text of a dialog-like window.
-    void PaintCaptionText(QPainter& painter, const QString& text, int h, bool minimised, const QFont& font) const;
+    void PaintCaptionText(
+        QPainter& painter, const QString& text, int h, bool minimised, const QFont& font) const;
     // Minimised windows show only the first 4 characters of a longer text, followed by "...".
     static QString MinimisedCaption(const QString& text);
     // The font the caption text is drawn in.
@@ -74,9 +76,9 @@ public:
     COLORREF m_keyColor = RGB(255, 0, 255);
     // caption left, middle, right, left edge, bottom-left, bottom edge, right edge,
     // bottom-right, caption button
-    std::array<QSize, 9> m_sizes{};
+    std::array<QSize, 9> m_sizes {};
     // parts 0, 1, 2, 3, 4, 5, 7, 6
-    std::array<HBITMAP, 8> m_parts{};
-    std::array<HBITMAP, 4> m_buttons{};
+    std::array<HBITMAP, 8> m_parts {};
+    std::array<HBITMAP, 4> m_buttons {};
     HICON m_icon = nullptr;
 };

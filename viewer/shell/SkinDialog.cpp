@@ -2,11 +2,16 @@
 
 #include <QPainter>
 
-namespace {
-bool IsKeyboardMessage(UINT message) { return message >= WM_KEYDOWN && message <= 0x0109; }
+namespace
+{
+bool IsKeyboardMessage(UINT message)
+{
+    return message >= WM_KEYDOWN && message <= 0x0109;
+}
 } // namespace
 
-CSkinDialog::CSkinDialog(UINT templateId, QWidget* parent) : platform::Dialog(templateId, parent)
+CSkinDialog::CSkinDialog(UINT templateId, QWidget* parent)
+    : platform::Dialog(templateId, parent)
 {
     // The client area and the button controls in it stand on colour 1.
     QPalette palette = Client()->palette();
@@ -55,7 +60,10 @@ void CSkinDialog::OnNcPaint(QPainter& painter)
     m_skin.PaintCaptionText(painter, windowTitle(), height(), minimised, CSkinChrome::CaptionFont());
 }
 
-void CSkinDialog::OnPaint(QPainter& painter) { painter.fillRect(GetClientRect(), g_global.GetQColor(1)); }
+void CSkinDialog::OnPaint(QPainter& painter)
+{
+    painter.fillRect(GetClientRect(), g_global.GetQColor(1));
+}
 
 BOOL CSkinDialog::OnSetCursor(int hitTest)
 {
@@ -107,14 +115,18 @@ void CSkinDialog::OnExitSizeMove()
     m_skin.m_leaveTracking = FALSE;
 }
 
-void CSkinDialog::DoDataExchange(platform::DataExchange& dx) { platform::Dialog::DoDataExchange(dx); }
+void CSkinDialog::DoDataExchange(platform::DataExchange& dx)
+{
+    platform::Dialog::DoDataExchange(dx);
+}
 
 BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
 {
     // Key filter: only keyboard messages are looked at, so a timer or a mouse message whose
     // parameter happens to equal one of these key codes goes through.
     if (IsKeyboardMessage(msg.message)
-        && ((msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) || msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN))
+        && ((msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) || msg.wParam == VK_ESCAPE
+            || msg.wParam == VK_RETURN))
         return TRUE;
 
     const UINT m = msg.message;
@@ -139,9 +151,11 @@ BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
                 SetCapture();
                 m_skin.m_pressed = 2;
                 if (IsZoomed())
-                    m_skin.SetButtonPicture(CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
+                    m_skin.SetButtonPicture(
+                        CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
                 else
-                    m_skin.SetButtonPicture(CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
+                    m_skin.SetButtonPicture(
+                        CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
                 DrawSkin();
                 return TRUE;
             }
@@ -149,9 +163,11 @@ BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
                 SetCapture();
                 m_skin.m_pressed = 1;
                 if (IsIconic())
-                    m_skin.SetButtonPicture(CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
+                    m_skin.SetButtonPicture(
+                        CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
                 else
-                    m_skin.SetButtonPicture(CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
+                    m_skin.SetButtonPicture(
+                        CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
                 DrawSkin();
                 return TRUE;
             }
@@ -167,10 +183,10 @@ BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
                     m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::HoverPart(CSkinChrome::kClose));
                 if (onMax)
                     m_skin.SetButtonPicture(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise,
-                                            CSkinChrome::HoverPart(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise));
+                        CSkinChrome::HoverPart(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise));
                 if (onMin)
                     m_skin.SetButtonPicture(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise,
-                                            CSkinChrome::HoverPart(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise));
+                        CSkinChrome::HoverPart(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise));
                 DrawSkin();
             }
         } else if (m == WM_NCMOUSELEAVE) {

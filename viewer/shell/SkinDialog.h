@@ -9,7 +9,8 @@
 #include "platform/Dialog.h"
 #include "shell/SkinChrome.h"
 
-class CSkinDialog : public platform::Dialog {
+class CSkinDialog : public platform::Dialog
+{
     Q_OBJECT
 public:
     explicit CSkinDialog(UINT templateId, QWidget* parent = nullptr);
@@ -17,6 +18,9 @@ public:
 
     // Repaints the non-client area.
     void DrawSkin();
+    // The skin again after a dialog's own painting (nothing without a caption). Painting of the
+    // client area cannot reach the skin here, so this only schedules a repaint of it.
+    void OnNcPaint() { DrawSkin(); }
     BOOL PreTranslateMessage(platform::Msg& msg) override;
 
     const CSkinChrome& Skin() const { return m_skin; }

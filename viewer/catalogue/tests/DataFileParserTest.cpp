@@ -2,7 +2,7 @@
 #include "platform/FileException.h"
 
 #include "DataGenerator.h"
-#include "TestEnv.h"
+#include "testing/TestEnv.h"
 
 #include <QDir>
 #include <QTemporaryDir>

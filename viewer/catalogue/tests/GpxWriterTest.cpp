@@ -1,7 +1,7 @@
 #include "catalogue/DataFileParser.h"
 #include "platform/FileException.h"
 
-#include "TestEnv.h"
+#include "testing/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "platform/OleException.h"
 
 #include "DataGenerator.h"
-#include "TestEnv.h"
+#include "testing/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

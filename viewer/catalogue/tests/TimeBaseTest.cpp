@@ -2,7 +2,7 @@
 #include "catalogue/TimeBase.h"
 #include "platform/OleException.h"
 
-#include "TestEnv.h"
+#include "testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -12,17 +12,20 @@
 
 using namespace platform;
 
-namespace {
-class FieldsDialog : public Dialog {
+namespace
+{
+class FieldsDialog : public Dialog
+{
 public:
-    FieldsDialog() : Dialog(108)
+    FieldsDialog()
+        : Dialog(108)
     {
         SetTemplateSize(200, 100);
         edit = new QLineEdit(Client());
         number = new QLineEdit(Client());
         check = new QCheckBox(Client());
         combo = new QComboBox(Client());
-        combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        combo->addItems({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") });
         r0 = new QRadioButton(Client());
         r1 = new QRadioButton(Client());
     }
@@ -59,7 +62,7 @@ protected:
         DDX_Text(dx, number, value);
         DDX_Check(dx, check, checked);
         DDX_CBIndex(dx, combo, index);
-        DDX_Radio(dx, {r0, r1}, radio);
+        DDX_Radio(dx, { r0, r1 }, radio);
     }
 };
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/LocalTime.h"
 #include "platform/OleException.h"
 
+#include "testing/TestEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,32 +10,6 @@
 #include <string>
 
 namespace {
-
-// Pins TZ for one test and puts the old value back.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 TEST(LocalTimeTest, ConvertsInTheLocalZone)
 {

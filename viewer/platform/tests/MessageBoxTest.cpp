@@ -1,6 +1,6 @@
+#include "platform/MessageBox.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
-#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(MessageBoxTest, ScriptedAnswersInOrderThenDefaultButton)
     boxes.PushAnswer(IDNO);
     boxes.PushAnswer(IDCANCEL);
     EXPECT_EQ(ShowAppMessage(nullptr, QStringLiteral("q1"), MB_YESNO | MB_TOPMOST), IDNO);
-    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("q2"), QStringLiteral("c"), MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("q2"), QStringLiteral("c"), MB_OKCANCEL | MB_ICONQUESTION),
+        IDCANCEL);
     EXPECT_EQ(MessageBox(nullptr, QStringLiteral("q3"), QStringLiteral("c"), MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(MessageBox(nullptr, QStringLiteral("q4"), QStringLiteral("c"), MB_YESNOCANCEL), IDYES);
     ASSERT_EQ(boxes.Count(), 4);
@@ -67,9 +68,10 @@ TEST(ApplicationTest, ExceptionsEndTheStepAndShowTheStandardBox)
         QString expectedText;
     };
     const std::vector<Case> cases = {
-        {[]() -> bool { throw Exception(QString::fromUtf8("파일을 열 수 없습니다.")); }, QString::fromUtf8("파일을 열 수 없습니다.")},
-        {[]() -> bool { throw std::runtime_error("disk full"); }, QStringLiteral("disk full")},
-        {[]() -> bool { throw 42; }, QString::fromUtf8("알 수 없는 오류가 발생했습니다.")},
+        { []() -> bool { throw Exception(QString::fromUtf8("파일을 열 수 없습니다.")); },
+            QString::fromUtf8("파일을 열 수 없습니다.") },
+        { []() -> bool { throw std::runtime_error("disk full"); }, QStringLiteral("disk full") },
+        { []() -> bool { throw 42; }, QString::fromUtf8("알 수 없는 오류가 발생했습니다.") },
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Application::RunGuarded(c.step));

@@ -50,6 +50,25 @@ TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
     EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
 }
 
+TEST(TextFileWriterTest, FailureBeforeTheRenameKeepsTheOlderFileEvenForRoot)
+{
+    // A name of the longest length the file system allows exists, but the temporary file beside
+    // it needs a longer name and cannot be made: the write fails whoever runs it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString(255, QLatin1Char('g')));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const auto r = platform::WriteFileAtomically(path, "new bytes");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST(TextFileWriterTest, RefusesAPlantedSymlinkWhenAsked)
 {
     QTemporaryDir dir;

@@ -12,10 +12,16 @@
 
 using namespace platform;
 
-namespace {
-class RecordingWindow : public Window {
+namespace
+{
+class RecordingWindow : public Window
+{
 public:
-    RecordingWindow() : Window(nullptr, WS_OVERLAPPEDWINDOW) { resize(300, 200); }
+    RecordingWindow()
+        : Window(nullptr, WS_OVERLAPPEDWINDOW)
+    {
+        resize(300, 200);
+    }
 
     std::vector<Msg> messages;
     std::vector<UINT_PTR> timers;
@@ -63,15 +69,23 @@ TEST(WindowTest, HitTestCodes)
         QPoint p;
         int hit;
     } cases[] = {
-        {{150, 100}, HTCLIENT}, {{150, 15}, HTCAPTION},     {{150, 1}, HTTOP},          {{2, 100}, HTLEFT},
-        {{297, 100}, HTRIGHT},  {{150, 197}, HTBOTTOM},     {{1, 1}, HTTOPLEFT},        {{298, 2}, HTTOPRIGHT},
-        {{3, 196}, HTBOTTOMLEFT}, {{296, 196}, HTBOTTOMRIGHT}, {{400, 10}, HTNOWHERE},
+        { { 150, 100 }, HTCLIENT },
+        { { 150, 15 }, HTCAPTION },
+        { { 150, 1 }, HTTOP },
+        { { 2, 100 }, HTLEFT },
+        { { 297, 100 }, HTRIGHT },
+        { { 150, 197 }, HTBOTTOM },
+        { { 1, 1 }, HTTOPLEFT },
+        { { 298, 2 }, HTTOPRIGHT },
+        { { 3, 196 }, HTBOTTOMLEFT },
+        { { 296, 196 }, HTBOTTOMRIGHT },
+        { { 400, 10 }, HTNOWHERE },
     };
     for (const auto& c : cases)
         EXPECT_EQ(w.OnNcHitTest(c.p), c.hit) << c.p.x() << "," << c.p.y();
     w.ModifyStyle(WS_THICKFRAME, 0); // a fixed border does not size
-    EXPECT_EQ(w.OnNcHitTest({150, 1}), HTCAPTION);
-    EXPECT_EQ(w.OnNcHitTest({2, 100}), HTBORDER);
+    EXPECT_EQ(w.OnNcHitTest({ 150, 1 }), HTCAPTION);
+    EXPECT_EQ(w.OnNcHitTest({ 2, 100 }), HTBORDER);
 }
 
 TEST(WindowTest, KeysAreOfferedOnceAndSwallowedKeysReachNoWidgetNorShortcut)
@@ -134,11 +148,11 @@ TEST(WindowTest, CaptionDragMovesBetweenEnterAndExit)
     QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(150, 15));
     EXPECT_EQ(w.Count(WM_NCLBUTTONDOWN), 1);
     EXPECT_EQ(w.messages.back().wParam, WPARAM(HTCAPTION));
-    ASSERT_EQ(w.sizeMove, std::vector<std::string>{"enter"});
+    ASSERT_EQ(w.sizeMove, std::vector<std::string> { "enter" });
     QTest::mouseMove(&w, QPoint(170, 25));
     // Local coordinates follow the moved window: this is the same screen point as the move.
     QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(150, 15));
-    EXPECT_EQ(w.sizeMove, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_EQ(w.sizeMove, (std::vector<std::string> { "enter", "exit" }));
     EXPECT_EQ(w.pos(), start + QPoint(20, 10));
     EXPECT_EQ(w.Count(WM_NCLBUTTONUP) + w.Count(WM_LBUTTONUP), 1);
 }

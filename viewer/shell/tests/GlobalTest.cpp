@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 struct RealSkin {
     RealSkin()
     {
@@ -49,7 +50,8 @@ TEST(GlobalTest, ProgramSkinHasEveryPartAtItsSize)
     for (UINT i = 0; i < CGlobal::kBitmapCount; ++i) {
         ASSERT_NE(g_global.GetBitmap(i), nullptr) << i;
         QSize expected = i >= 20 ? QSize(48, 24) : (i >= 8 ? QSize(26, 18) : QSize());
-        const QSize frameSizes[8] = {{10, 30}, {1, 30}, {10, 30}, {8, 1}, {8, 8}, {1, 8}, {8, 8}, {8, 1}};
+        const QSize frameSizes[8]
+            = { { 10, 30 }, { 1, 30 }, { 10, 30 }, { 8, 1 }, { 8, 8 }, { 1, 8 }, { 8, 8 }, { 8, 1 } };
         if (i < 8)
             expected = frameSizes[i];
         EXPECT_EQ(g_global.GetBitmapSize(i), expected) << i;
@@ -111,14 +113,21 @@ TEST(GlobalTest, OperatingSystemFamilyCodes)
         DWORD minor;
         int code;
     } cases[] = {
-        {true, true, VER_PLATFORM_WIN32_NT, 5, 1, 6},      {true, true, VER_PLATFORM_WIN32_NT, 6, 1, 7},
-        {true, true, VER_PLATFORM_WIN32_NT, 5, 0, 5},      {true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2},
-        {true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 0, 1}, {true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 90, 3},
-        {true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 3, -1}, {true, true, VER_PLATFORM_WIN32_NT, 4, 0, 4},
-        {true, true, VER_PLATFORM_WIN32_NT, 3, 51, 4},     {false, true, VER_PLATFORM_WIN32_NT, 5, 1, -1},
-        {false, true, VER_PLATFORM_WIN32_NT, 6, 0, -1},    {false, true, VER_PLATFORM_WIN32_NT, 5, 0, 5},
-        {false, false, VER_PLATFORM_WIN32_NT, 6, 1, -1},   {true, true, 3, 6, 1, -1},
-        {true, true, VER_PLATFORM_WIN32_NT, 10, 0, 7},
+        { true, true, VER_PLATFORM_WIN32_NT, 5, 1, 6 },
+        { true, true, VER_PLATFORM_WIN32_NT, 6, 1, 7 },
+        { true, true, VER_PLATFORM_WIN32_NT, 5, 0, 5 },
+        { true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2 },
+        { true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 0, 1 },
+        { true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 90, 3 },
+        { true, true, VER_PLATFORM_WIN32_WINDOWS, 4, 3, -1 },
+        { true, true, VER_PLATFORM_WIN32_NT, 4, 0, 4 },
+        { true, true, VER_PLATFORM_WIN32_NT, 3, 51, 4 },
+        { false, true, VER_PLATFORM_WIN32_NT, 5, 1, -1 },
+        { false, true, VER_PLATFORM_WIN32_NT, 6, 0, -1 },
+        { false, true, VER_PLATFORM_WIN32_NT, 5, 0, 5 },
+        { false, false, VER_PLATFORM_WIN32_NT, 6, 1, -1 },
+        { true, true, 3, 6, 1, -1 },
+        { true, true, VER_PLATFORM_WIN32_NT, 10, 0, 7 },
     };
     for (const auto& c : cases) {
         int calls = 0;
@@ -146,16 +155,17 @@ TEST(GlobalTest, CommittedSkinIsWhatTheGeneratorDraws)
 {
     QTemporaryDir out;
     QProcess gen;
-    gen.start(QStringLiteral(QUORVEL_BINARY_DIR "/tools/skingen/skingen"), {out.path()});
+    gen.start(QStringLiteral(QUORVEL_BINARY_DIR "/tools/skingen/skingen"), { out.path() });
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     const QDir committed(QStringLiteral(QUORVEL_SOURCE_DIR "/viewer/res/skin"));
-    const QStringList files = committed.entryList({QStringLiteral("*.png")}, QDir::Files);
+    const QStringList files = committed.entryList({ QStringLiteral("*.png") }, QDir::Files);
     ASSERT_EQ(files.size(), 39);
     for (const QString& file : files) {
         const QImage a(committed.filePath(file));
         const QImage b(QDir(out.path()).filePath(file));
         ASSERT_FALSE(b.isNull()) << file.toStdString();
-        EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32)) << file.toStdString();
+        EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32))
+            << file.toStdString();
     }
 }

@@ -11,11 +11,14 @@
 using testskin::IconColor;
 using testskin::PartColor;
 
-namespace {
+namespace
+{
 
-class TestDialog : public CSkinDialog {
+class TestDialog : public CSkinDialog
+{
 public:
-    explicit TestDialog(DWORD extraStyle = 0) : CSkinDialog(108)
+    explicit TestDialog(DWORD extraStyle = 0)
+        : CSkinDialog(108)
     {
         ModifyStyle(0, extraStyle);
         edit = new QLineEdit(Client());
@@ -47,10 +50,11 @@ struct Family {
     ~Family() { g_global.SetVersionQuery(CGlobal::PlatformVersionQuery()); }
 };
 
-class SkinDialogTest : public ::testing::Test {
+class SkinDialogTest : public ::testing::Test
+{
 protected:
     testskin::Skin skin;
-    Family family{6};
+    Family family { 6 };
 
     // A modeless dialog of 300 x 200 at (100, 100), shown.
     std::unique_ptr<TestDialog> Make(DWORD extraStyle = 0, const QString& title = QString())
@@ -77,13 +81,32 @@ TEST_F(SkinDialogTest, EveryPartLandsWhereItBelongs)
         QPoint p;
         QColor c;
     } cases[] = {
-        {{5, 20}, PartColor(0)},    {{100, 29}, PartColor(1)},  {{205, 2}, PartColor(1)},   {{295, 20}, PartColor(2)},
-        {{3, 30}, PartColor(3)},    {{7, 191}, PartColor(3)},   {{0, 192}, PartColor(4)},   {{7, 199}, PartColor(4)},
-        {{8, 195}, PartColor(5)},   {{291, 199}, PartColor(5)}, {{292, 30}, PartColor(7)},  {{299, 191}, PartColor(7)},
-        {{292, 192}, PartColor(6)}, {{299, 199}, PartColor(6)}, {{15, 5}, IconColor(0)},    {{38, 28}, IconColor(0)},
-        {{264, 0}, PartColor(11)},  {{289, 17}, PartColor(11)}, {{238, 0}, PartColor(9)},   {{263, 17}, PartColor(9)},
-        {{212, 0}, PartColor(8)},   {{237, 17}, PartColor(8)},  {{290, 5}, PartColor(2)},   {{150, 100}, QColor(Qt::white)},
-        {{8, 30}, QColor(Qt::white)}, {{291, 191}, QColor(Qt::white)},
+        { { 5, 20 }, PartColor(0) },
+        { { 100, 29 }, PartColor(1) },
+        { { 205, 2 }, PartColor(1) },
+        { { 295, 20 }, PartColor(2) },
+        { { 3, 30 }, PartColor(3) },
+        { { 7, 191 }, PartColor(3) },
+        { { 0, 192 }, PartColor(4) },
+        { { 7, 199 }, PartColor(4) },
+        { { 8, 195 }, PartColor(5) },
+        { { 291, 199 }, PartColor(5) },
+        { { 292, 30 }, PartColor(7) },
+        { { 299, 191 }, PartColor(7) },
+        { { 292, 192 }, PartColor(6) },
+        { { 299, 199 }, PartColor(6) },
+        { { 15, 5 }, IconColor(0) },
+        { { 38, 28 }, IconColor(0) },
+        { { 264, 0 }, PartColor(11) },
+        { { 289, 17 }, PartColor(11) },
+        { { 238, 0 }, PartColor(9) },
+        { { 263, 17 }, PartColor(9) },
+        { { 212, 0 }, PartColor(8) },
+        { { 237, 17 }, PartColor(8) },
+        { { 290, 5 }, PartColor(2) },
+        { { 150, 100 }, QColor(Qt::white) },
+        { { 8, 30 }, QColor(Qt::white) },
+        { { 291, 191 }, QColor(Qt::white) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(img.pixelColor(c.p), c.c) << c.p.x() << "," << c.p.y();
@@ -104,10 +127,11 @@ TEST_F(SkinDialogTest, TopCornersAreCutBottomCornersSquare)
 {
     auto dlg = Make();
     const QRegion mask = dlg->mask();
-    for (QPoint out : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(299, 0), QPoint(298, 0), QPoint(299, 1)})
+    for (QPoint out :
+        { QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(299, 0), QPoint(298, 0), QPoint(299, 1) })
         EXPECT_FALSE(mask.contains(out)) << out.x() << "," << out.y();
-    for (QPoint in : {QPoint(7, 0), QPoint(0, 7), QPoint(6, 6), QPoint(293, 6), QPoint(292, 0), QPoint(0, 199),
-                      QPoint(299, 199), QPoint(150, 100), QPoint(299, 7)})
+    for (QPoint in : { QPoint(7, 0), QPoint(0, 7), QPoint(6, 6), QPoint(293, 6), QPoint(292, 0),
+             QPoint(0, 199), QPoint(299, 199), QPoint(150, 100), QPoint(299, 7) })
         EXPECT_TRUE(mask.contains(in)) << in.x() << "," << in.y();
 }
 
@@ -120,13 +144,18 @@ TEST_F(SkinDialogTest, MaximisedRegionAndButtonsUseTheOffset)
     EXPECT_FALSE(region.contains(QPoint(100, 3)));
     EXPECT_TRUE(region.contains(QPoint(296, 196)));
     EXPECT_FALSE(region.contains(QPoint(297, 100)));
-    EXPECT_EQ(dlg->Skin().ButtonPaintRect(CSkinChrome::kClose, 300, WS_MAXIMIZEBOX, false, true), QRect(264, 4, 26, 18));
-    EXPECT_EQ(dlg->Skin().ButtonPaintRect(CSkinChrome::kRestore, 300, WS_MAXIMIZEBOX, false, true), QRect(238, 4, 26, 18));
-    EXPECT_TRUE(dlg->Skin().ButtonPaintRect(CSkinChrome::kMaximise, 300, WS_MAXIMIZEBOX, false, true).isEmpty());
+    EXPECT_EQ(dlg->Skin().ButtonPaintRect(CSkinChrome::kClose, 300, WS_MAXIMIZEBOX, false, true),
+        QRect(264, 4, 26, 18));
+    EXPECT_EQ(dlg->Skin().ButtonPaintRect(CSkinChrome::kRestore, 300, WS_MAXIMIZEBOX, false, true),
+        QRect(238, 4, 26, 18));
+    EXPECT_TRUE(
+        dlg->Skin().ButtonPaintRect(CSkinChrome::kMaximise, 300, WS_MAXIMIZEBOX, false, true).isEmpty());
     // Minimised: maximise and restore side by side left of close, no minimise.
     const DWORD both = WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
-    EXPECT_EQ(dlg->Skin().ButtonPaintRect(CSkinChrome::kMaximise, 300, both, true, false), QRect(238, 0, 26, 18));
-    EXPECT_EQ(dlg->Skin().ButtonPaintRect(CSkinChrome::kRestore, 300, both, true, false), QRect(212, 0, 26, 18));
+    EXPECT_EQ(
+        dlg->Skin().ButtonPaintRect(CSkinChrome::kMaximise, 300, both, true, false), QRect(238, 0, 26, 18));
+    EXPECT_EQ(
+        dlg->Skin().ButtonPaintRect(CSkinChrome::kRestore, 300, both, true, false), QRect(212, 0, 26, 18));
     EXPECT_TRUE(dlg->Skin().ButtonPaintRect(CSkinChrome::kMinimise, 300, both, true, false).isEmpty());
 }
 
@@ -167,7 +196,7 @@ TEST_F(SkinDialogTest, CloseActsOnlyWhenPressedAndReleasedOnIt)
 
 TEST_F(SkinDialogTest, SensitiveAreaIsOffsetBelowThePicture)
 {
-    for (int code : {6, 7}) {
+    for (int code : { 6, 7 }) {
         Family f(code);
         const int offset = code == 7 ? 7 : 4;
         auto dlg = Make();
@@ -213,10 +242,18 @@ TEST_F(SkinDialogTest, KeyFilterSwallowsOnlyTheNamedKeys)
         WPARAM wParam;
         BOOL swallowed;
     } cases[] = {
-        {WM_KEYDOWN, VK_ESCAPE, TRUE},  {WM_KEYUP, VK_ESCAPE, TRUE},       {WM_KEYDOWN, VK_RETURN, TRUE},
-        {WM_CHAR, VK_RETURN, TRUE},     {WM_SYSKEYDOWN, VK_F4, TRUE},      {WM_KEYDOWN, VK_F4, FALSE},
-        {WM_KEYDOWN, VK_SPACE, FALSE},  {WM_TIMER, 27, FALSE},             {WM_TIMER, 13, FALSE},
-        {WM_NCMOUSEMOVE, HTTOPLEFT, FALSE}, {WM_LBUTTONUP, 13, FALSE},     {WM_MOUSEMOVE, 27, FALSE},
+        { WM_KEYDOWN, VK_ESCAPE, TRUE },
+        { WM_KEYUP, VK_ESCAPE, TRUE },
+        { WM_KEYDOWN, VK_RETURN, TRUE },
+        { WM_CHAR, VK_RETURN, TRUE },
+        { WM_SYSKEYDOWN, VK_F4, TRUE },
+        { WM_KEYDOWN, VK_F4, FALSE },
+        { WM_KEYDOWN, VK_SPACE, FALSE },
+        { WM_TIMER, 27, FALSE },
+        { WM_TIMER, 13, FALSE },
+        { WM_NCMOUSEMOVE, HTTOPLEFT, FALSE },
+        { WM_LBUTTONUP, 13, FALSE },
+        { WM_MOUSEMOVE, 27, FALSE },
     };
     for (const auto& c : cases) {
         platform::Msg msg;
@@ -305,7 +342,8 @@ TEST_F(SkinDialogTest, ActivationSwitchesIconAndTextColour)
 
 TEST_F(SkinDialogTest, CaptionTextAndItsMinimisedForm)
 {
-    EXPECT_EQ(CSkinChrome::MinimisedCaption(QString::fromUtf8("처리중 입니다.")), QString::fromUtf8("처리중 ..."));
+    EXPECT_EQ(
+        CSkinChrome::MinimisedCaption(QString::fromUtf8("처리중 입니다.")), QString::fromUtf8("처리중 ..."));
     EXPECT_EQ(CSkinChrome::MinimisedCaption(QStringLiteral("Abcd")), QStringLiteral("Abcd"));
     auto dlg = Make(0, QStringLiteral("MMMM"));
     const QImage img = dlg->grab().toImage();

@@ -11,11 +11,12 @@
 
 #include <array>
 
-namespace testskin {
+namespace testskin
+{
 
 inline QSize PartSize(UINT index)
 {
-    static constexpr std::array<int, 16> wh = {10, 30, 1, 30, 10, 30, 8, 1, 8, 8, 1, 8, 8, 8, 8, 1};
+    static constexpr std::array<int, 16> wh = { 10, 30, 1, 30, 10, 30, 8, 1, 8, 8, 1, 8, 8, 8, 8, 1 };
     if (index < 8)
         return QSize(wh[index * 2], wh[index * 2 + 1]);
     if (index < 20)
@@ -24,11 +25,18 @@ inline QSize PartSize(UINT index)
 }
 
 // Part i is filled with (20 + 6 i, 60, 120); icons are (250, 10, 10) active, (10, 250, 10) inactive.
-inline QColor PartColor(UINT index) { return QColor(20 + 6 * static_cast<int>(index), 60, 120); }
-inline QColor IconColor(UINT row) { return row == 0 ? QColor(250, 10, 10) : QColor(10, 250, 10); }
+inline QColor PartColor(UINT index)
+{
+    return QColor(20 + 6 * static_cast<int>(index), 60, 120);
+}
+inline QColor IconColor(UINT row)
+{
+    return row == 0 ? QColor(250, 10, 10) : QColor(10, 250, 10);
+}
 const QColor kLogoColor(5, 5, 200);
 
-class Skin {
+class Skin
+{
 public:
     // Writes the skin and loads it into g_global with the program's palette.
     explicit Skin(bool withTitles = true, bool withLogo = true)
@@ -59,8 +67,8 @@ public:
         g_global.SetResourceRoot(m_dir.path());
         g_global.LoadBitmaps();
         g_global.LoadIcons();
-        const COLORREF palette[5] = {RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0),
-                                     RGB(178, 178, 178)};
+        const COLORREF palette[5]
+            = { RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0), RGB(178, 178, 178) };
         for (UINT i = 0; i < 5; ++i)
             g_global.SetColor(i, palette[i]);
     }
