@@ -2,7 +2,16 @@
 
 #include "catalogue/QuorvelDoc.h"
 
-CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent) : platform::View(document, parent) {}
+#include <QPalette>
+
+CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+{
+    // Views stand on the program's white client background.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
 
 CMediaPlayView::~CMediaPlayView() = default;
 

@@ -2,7 +2,16 @@
 
 #include "catalogue/QuorvelDoc.h"
 
-CPlayControlView::CPlayControlView(platform::Document* document, QWidget* parent) : platform::View(document, parent) {}
+#include <QPalette>
+
+CPlayControlView::CPlayControlView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+{
+    // Views stand on the program's white client background.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
 
 CPlayControlView::~CPlayControlView() = default;
 

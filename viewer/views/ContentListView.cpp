@@ -2,7 +2,16 @@
 
 #include "catalogue/QuorvelDoc.h"
 
-CContentListView::CContentListView(platform::Document* document, QWidget* parent) : platform::View(document, parent) {}
+#include <QPalette>
+
+CContentListView::CContentListView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+{
+    // Views stand on the program's white client background.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
 
 CContentListView::~CContentListView() = default;
 

@@ -2,7 +2,16 @@
 
 #include "catalogue/QuorvelDoc.h"
 
-CPrintView::CPrintView(platform::Document* document, QWidget* parent) : platform::View(document, parent) {}
+#include <QPalette>
+
+CPrintView::CPrintView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+{
+    // Views stand on the program's white client background.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
 
 CPrintView::~CPrintView() = default;
 
