@@ -93,6 +93,7 @@ BOOL CQuorvelApp::InitInstance()
 
     // 8. Profile settings.
     m_recentFiles = ShellSettings::LoadRecentFiles(ShellSettings::kRecentFileCount);
+    m_profileLoaded = true;
 
     // 9. Skin store (before any skinned window is built).
     LoadSkinStore();
@@ -147,7 +148,9 @@ int CQuorvelApp::ExitInstance(int exitCode)
 {
     m_imagingStarted = false;
     m_componentsStarted = false;
-    ShellSettings::SaveRecentFiles(m_recentFiles, ShellSettings::kRecentFileCount);
+    // Only a profile that was read is written back: a start that ended early keeps the list.
+    if (m_profileLoaded)
+        ShellSettings::SaveRecentFiles(m_recentFiles, ShellSettings::kRecentFileCount);
     return exitCode;
 }
 

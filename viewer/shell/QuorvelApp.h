@@ -87,6 +87,7 @@ private:
     Services m_services;
     bool m_imagingStarted = false;
     bool m_componentsStarted = false;
+    bool m_profileLoaded = false;
     QStringList m_recentFiles;
     // The document outlives the frame whose views show it.
     std::unique_ptr<CQuorvelDoc> m_document;

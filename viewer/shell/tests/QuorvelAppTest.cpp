@@ -126,6 +126,16 @@ TEST_F(QuorvelAppTest, RecentFileListIsReadAtStartAndWrittenAtExit)
         settings.setValue(QStringLiteral("Recent File List/File3"), QStringLiteral("/media/c"));
         settings.setValue(QStringLiteral("Recent File List/File5"), QStringLiteral("/media/e"));
     }
+    {
+        // A start that ends early leaves the list alone.
+        CQuorvelApp::Services s = Services();
+        s.startImaging = [] { return false; };
+        CQuorvelApp failed(s);
+        EXPECT_FALSE(failed.InitInstance());
+        failed.ExitInstance(1);
+        QSettings settings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
+        EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/media/a"));
+    }
     CQuorvelApp app(Services());
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.RecentFiles(), (QStringList{QStringLiteral("/media/a"), QStringLiteral("/media/c")}));
