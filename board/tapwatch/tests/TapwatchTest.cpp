@@ -52,6 +52,9 @@ std::string fiveReboots()
     return s;
 }
 
+// After the max_fd line comes a line made of two line breaks: three in all.
+const std::string kBlankLines = "\n\n\n";
+
 const std::string kUsage =
     "Usage: tapwatch only_touch\n"
     "or\n"
@@ -77,12 +80,12 @@ protected:
                 return "<no header>";
             const int a = std::stoi(m[1]);
             const int b = std::stoi(m[2]);
-            return m.str(0) + "max_fd = " + std::to_string(std::max(a, b)) + "\n\n\n";
+            return m.str(0) + "max_fd = " + std::to_string(std::max(a, b)) + "\n" + kBlankLines;
         }
         static const std::regex re("^eventfd = (\\d+)\n");
         if (!std::regex_search(out, m, re))
             return "<no header>";
-        return m.str(0) + "max_fd = " + m[1].str() + "\n\n\n";
+        return m.str(0) + "max_fd = " + m[1].str() + "\n" + kBlankLines;
     }
 
     std::vector<std::string> spawns() const { return logLines("spawn"); }
