@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"OnlyTouchPrefix", {"only_touch2"}, "/dev/input/event0: open error"},
                       ArgumentCase{"TouchOpenError", {"touch"}, "/dev/input/mouse0: open error"},
                       ArgumentCase{"TouchPrefix", {"touchpad"}, "/dev/input/mouse0: open error"},
-                      ArgumentCase{"KeypadTouchOpenError", {"keypad_touch"}, "/dev/input/event0: open error"}),
+                      ArgumentCase{"KeypadTouchOpenError", {"keypad_touch"}, "/dev/input/event0: open error"},
+                      ArgumentCase{"KeypadTouchPrefix", {"keypad_touch_x"}, "/dev/input/event0: open error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TapwatchTest, KeypadDeviceOpenErrorNamesTheKeypad)
@@ -209,6 +210,25 @@ TEST_F(TapwatchTest, MouseModeReadsShortPacketsAsReadError)
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, header(r.out, false) + "event.......touch\n/dev/input/mouse0: read error -- read_bytes=3(16)");
+}
+
+// Whatever the mouse device delivers in whole 16-byte pieces is decoded with
+// the touch table, the boot script included.
+TEST_F(TapwatchTest, MouseModeDecodesWholeRecordsWithTheTouchTable)
+{
+    writeDevice("mouse0", encode({ev(1, 272, 1), ev(3, 0, 42), ev(0, 0, 0)}));
+    ChildResult r = run("tapwatch", {"touch"});
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, header(r.out, false) +
+                         "event.......touch\n"
+                         "Button code 272: pressed\n"
+                         "X position: 42\n" +
+                         fiveReboots() +
+                         "-0-\n"
+                         "event.......touch\n"
+                         "/dev/input/mouse0: read error -- read_bytes=0(16)");
+    EXPECT_EQ(spawns(), std::vector<std::string>{"spawn /root/boot_param_change"});
 }
 
 TEST_F(TapwatchTest, KeypadEventsShareTheSyncCounter)
