@@ -182,6 +182,28 @@ TEST_F(TapwatchTest, TouchEventsArePrintedAndTheScriptStartsOnce)
     EXPECT_EQ(spawns(), std::vector<std::string>{"spawn /root/boot_param_change"});
 }
 
+// The record written byte by byte as the board's kernel lays it out: two
+// 32-bit time fields, 16-bit type and code, signed 32-bit value, little-endian.
+TEST_F(TapwatchTest, RecordLayoutIsTheBoards)
+{
+    const unsigned char records[] = {
+        0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x03, 0x00, 0x01, 0x00, 0x02, 0x01, 0x00, 0x00,
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x03, 0x00, 0x18, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01, 0xfe, 0xff, 0xff, 0xff,
+    };
+    writeDevice("event0", std::string(reinterpret_cast<const char*>(records), sizeof records));
+    ChildResult r = run("tapwatch", {"only_touch"});
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, header(r.out, false) +
+                         "event.......touch\n"
+                         "Y position: 258\n"
+                         "Pressure  : yes\n"
+                         "Button code 258Unknown: type 1, code 258, value -2"
+                         "event.......touch\n"
+                         "/dev/input/event0: read error -- read_bytes=0(16)");
+}
+
 TEST_F(TapwatchTest, PartialRecordAfterWholeOnesIsDropped)
 {
     writeDevice("event0", encode({ev(0, 0, 0), ev(3, 1, 5)}) + std::string(8, '\x7f'));
