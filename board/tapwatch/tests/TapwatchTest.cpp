@@ -234,7 +234,7 @@ TEST_F(TapwatchTest, MouseModeReadsShortPacketsAsReadError)
     EXPECT_EQ(r.out, header(r.out, false) + "event.......touch\n/dev/input/mouse0: read error -- read_bytes=3(16)");
 }
 
-// Whatever the mouse device delivers in whole 16-byte pieces is decoded with
+// Whatever the mouse device delivers as whole 16-byte records is decoded with
 // the touch table, the boot script included.
 TEST_F(TapwatchTest, MouseModeDecodesWholeRecordsWithTheTouchTable)
 {
