@@ -344,9 +344,14 @@ TEST_F(BlackBoxConfiguratorTest, SensitivityFollowsTheSliderOnlyOnMouseReleaseOr
     EXPECT_EQ(dlg.Values().gSensitivity, slider->value());
     EXPECT_EQ(Item<QLabel>(C::IDC_SENSITIVITY_VALUE)->text(), QString::number(slider->value()));
 
-    // Keyboard again, then "on" picks the slider's position up.
+    // Keyboard again; a right click lets go of no capture, so the value still waits.
     QTest::keyClick(slider, Qt::Key_Home);
     EXPECT_NE(dlg.Values().gSensitivity, 1);
+    const int before = dlg.Values().gSensitivity;
+    QTest::mouseClick(slider, Qt::RightButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(dlg.Values().gSensitivity, before);
+    // "on" picks the slider's position up.
     Click(C::IDC_SENSOR_ON);
     EXPECT_EQ(dlg.Values().gSensitivity, 1);
 }
