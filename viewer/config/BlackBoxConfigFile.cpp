@@ -211,7 +211,7 @@ void ApplyLine(std::string_view line, BlackBoxSettings& values)
 }
 
 // Writes the whole file through a temporary file beside it that replaces the target only once
-// every byte is on the card. The write is unbuffered and checked piece by piece: a buffered
+// every byte is on the card. The write is unbuffered and every call is checked: a buffered
 // QSaveFile takes a short write (a full card) for success and would rename a cut-off file over
 // the recorder's good one. A link planted at the target is refused.
 platform::WriteResult WriteWholeFile(const QString& path, const QByteArray& bytes)
