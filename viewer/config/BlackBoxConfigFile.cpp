@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <climits>
 #include <cmath>
@@ -143,6 +144,42 @@ int ReadLeadingInt(std::string_view s)
     return static_cast<int>(value);
 }
 
+// The longest leading decimal number of `s` (blanks, sign, digits with '.', exponent), read in the
+// C locale; 0 when there is none. Hexadecimal, "inf" and "nan" are not decimal numbers.
+double ReadLeadingDecimal(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    const std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const auto digits = [&s, &i] {
+        std::size_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++n;
+        }
+        return n;
+    };
+    std::size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return 0.0;
+    std::size_t end = i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
+    }
+    return platform::ReadLeadingDouble(s.substr(start, end - start));
+}
+
 void ApplyLine(std::string_view line, BlackBoxSettings& values)
 {
     if (line.empty() || line.front() == '#' || line.front() == '\r')
@@ -158,8 +195,8 @@ void ApplyLine(std::string_view line, BlackBoxSettings& values)
     if (key == "CITY_INDEX") {
         values.cityIndex = ReadLeadingInt(value);
     } else if (key == "TIMEZONE_INFO") {
-        const double offset = platform::ReadLeadingDouble(value);
-        // "nan" or "inf" would be written back as such; keep the value we had instead.
+        const double offset = ReadLeadingDecimal(value);
+        // A number too large for a double would be written back as "inf"; keep the value we had.
         if (std::isfinite(offset))
             values.timezoneInfo = offset;
     } else if (key == "RECORD_MODE") {
@@ -171,6 +208,46 @@ void ApplyLine(std::string_view line, BlackBoxSettings& values)
     } else if (key == "G_SENSITIVITY") {
         values.gSensitivity = ReadLeadingInt(value);
     }
+}
+
+// Writes the whole file through a temporary file beside it that replaces the target only once
+// every byte is on the card. The write is unbuffered and every call is checked: a buffered
+// QSaveFile takes a short write (a full card) for success and would rename a cut-off file over
+// the recorder's good one. A link planted at the target is refused.
+platform::WriteResult WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    platform::WriteResult result;
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        result.error = QStringLiteral("%1 is a symbolic link; refusing to write through it").arg(path);
+        return result;
+    }
+    if (info.exists() && info.isDir()) {
+        result.error = QStringLiteral("%1 is a folder").arg(path);
+        return result;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        result.error = file.errorString();
+        return result;
+    }
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            result.error = file.errorString();
+            file.cancelWriting();
+            return result;
+        }
+        written += n;
+    }
+    if (!file.commit()) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 BlackBoxConfigFile::WriteOutcome FromWriteResult(const platform::WriteResult& r)
@@ -274,8 +351,7 @@ BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::Write(
     }
     if (ParentIsSymLink(path, &out.error))
         return out;
-    return FromWriteResult(platform::WriteFileAtomically(
-        path, Format(values, passphrase.toLatin1()), platform::SymlinkPolicy::Refuse));
+    return FromWriteResult(WriteWholeFile(path, Format(values, passphrase.toLatin1())));
 }
 
 QByteArray BlackBoxConfigFile::FormatClock(const QDate& date, const QTime& time)
@@ -316,5 +392,5 @@ BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::WriteClock(
     if (ParentIsSymLink(clockPath, &out.error))
         return out;
     return FromWriteResult(
-        platform::WriteFileAtomically(clockPath, FormatClock(date, time), platform::SymlinkPolicy::Refuse));
+        WriteWholeFile(clockPath, FormatClock(date, time)));
 }
