@@ -403,3 +403,42 @@ TEST_F(SkinDialogTest, TheWindowSystemsCloseRequestIsRefused)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->isVisible(); }, 5000));
     EXPECT_EQ(dlg->GetResult(), IDCANCEL);
 }
+
+namespace
+{
+struct LayeredCall {
+    QWidget* window;
+    COLORREF key;
+    BYTE alpha;
+    DWORD flags;
+    bool layeredStyle;
+};
+std::vector<LayeredCall> g_layeredCalls;
+BOOL RecordLayered(QWidget* window, COLORREF key, BYTE alpha, DWORD flags)
+{
+    auto* w = qobject_cast<platform::Window*>(window);
+    g_layeredCalls.push_back({ window, key, alpha, flags, w && (w->GetExStyle() & WS_EX_LAYERED) });
+    return platform::SetLayeredWindowAttributes(window, key, alpha, flags);
+}
+} // namespace
+
+TEST_F(SkinDialogTest, DragAsksForAlpha176OnceWithTheLayeredStyle)
+{
+    auto dlg = Make();
+    const auto saved = g_global.GetLayeredFunction();
+    g_global.SetLayeredFunction(&RecordLayered);
+    g_layeredCalls.clear();
+    QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(150, 15));
+    QTest::mouseMove(dlg.get(), QPoint(160, 20));
+    QTest::mouseMove(dlg.get(), QPoint(170, 25));
+    ASSERT_EQ(g_layeredCalls.size(), 1u);
+    EXPECT_EQ(g_layeredCalls[0].window, dlg.get());
+    EXPECT_EQ(g_layeredCalls[0].key, 0u);
+    EXPECT_EQ(g_layeredCalls[0].alpha, 176);
+    EXPECT_EQ(g_layeredCalls[0].flags, LWA_ALPHA);
+    EXPECT_TRUE(g_layeredCalls[0].layeredStyle);
+    QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(170, 25));
+    EXPECT_FALSE(dlg->GetExStyle() & WS_EX_LAYERED);
+    EXPECT_EQ(g_layeredCalls.size(), 1u);
+    g_global.SetLayeredFunction(saved);
+}
