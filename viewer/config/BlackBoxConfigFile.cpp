@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <climits>
 #include <cmath>
@@ -210,44 +209,10 @@ void ApplyLine(std::string_view line, BlackBoxSettings& values)
     }
 }
 
-// Writes the whole file through a temporary file beside it that replaces the target only once
-// every byte is on the card. The write is unbuffered and every call is checked: a buffered
-// QSaveFile takes a short write (a full card) for success and would rename a cut-off file over
-// the recorder's good one. A link planted at the target is refused.
+// A link planted at the target is refused: the card is outside input.
 platform::WriteResult WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
-    platform::WriteResult result;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        result.error = QStringLiteral("%1 is a symbolic link; refusing to write through it").arg(path);
-        return result;
-    }
-    if (info.exists() && info.isDir()) {
-        result.error = QStringLiteral("%1 is a folder").arg(path);
-        return result;
-    }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.error = file.errorString();
-        return result;
-    }
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            result.error = file.errorString();
-            file.cancelWriting();
-            return result;
-        }
-        written += n;
-    }
-    if (!file.commit()) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return platform::WriteFileAtomically(path, bytes, platform::SymlinkPolicy::Refuse);
 }
 
 BlackBoxConfigFile::WriteOutcome FromWriteResult(const platform::WriteResult& r)
