@@ -50,8 +50,9 @@ QStringList ListingOrder(const QString& folder, const QString& suffix = QStringL
     while (const dirent* e = ::readdir(dir)) {
         const QString name = QFile::decodeName(e->d_name);
         struct stat st {};
-        if (name.endsWith(suffix, Qt::CaseInsensitive)
-            && ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && ::lstat(path.constData(), &st) == 0
+            && S_ISREG(st.st_mode))
             names << name;
     }
     ::closedir(dir);
@@ -70,9 +71,10 @@ void FolderTree(const QString& folder, QStringList& out)
     while (const dirent* e = ::readdir(dir)) {
         const QString name = QFile::decodeName(e->d_name);
         struct stat st {};
+        const QString path = folder + QLatin1Char('/') + name;
         if (name != QLatin1String(".") && name != QLatin1String("..")
-            && ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            children << folder + QLatin1Char('/') + name;
+            && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            children << path;
     }
     ::closedir(dir);
     for (const QString& child : children)
@@ -259,7 +261,8 @@ TEST_F(QuorvelDocTest, SortMatchesTheExchangeSortOnRandomCatalogues)
         // The exchange sort starts from the order in which the folder was listed.
         std::vector<std::pair<QString, std::optional<std::int64_t>>> listed;
         for (const QString& name : ListingOrder(dir.path())) {
-            const auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == name; });
+            const auto it =
+                std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == name; });
             ASSERT_NE(it, records.end()) << name.toStdString();
             listed.push_back(*it);
         }
@@ -358,7 +361,8 @@ TEST_F(QuorvelDocTest, NoLinksNoFifosNoLoops)
     // up as the exchange sort leaves them.
     std::vector<std::pair<QString, std::optional<std::int64_t>>> listed;
     for (const QString& name : ListingOrder(m_dir.path()))
-        listed.emplace_back(name, name == QLatin1String("real.avi") ? std::optional<std::int64_t>(0) : std::nullopt);
+        listed.emplace_back(name, name == QLatin1String("real.avi") ? std::optional<std::int64_t>(0)
+                                                                    : std::nullopt);
     ASSERT_EQ(listed.size(), 3u);
     const QStringList expected = ReferenceOrder(listed);
     ASSERT_EQ(expected.first(), "real.avi");
