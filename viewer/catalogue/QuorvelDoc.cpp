@@ -27,9 +27,9 @@ struct DirEntry {
     QString folded; // the name without regard to case, for FAT-style look-ups
 };
 
-// The entries of a folder in the order the file system returns them (on the recorder's FAT card
-// that is the order the files were written, the order every earlier viewer listed them in),
-// symbolic links reported as Other. False when the folder cannot be listed.
+// The entries of a folder in the order the file system returns them (on the recorder's FAT card,
+// the order the files were written in), symbolic links reported as Other. False when the folder
+// cannot be listed.
 bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
 {
     entries.clear();
