@@ -405,19 +405,24 @@ TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanKeepsTheListsInStep)
 TEST_F(QuorvelDocTest, FoldersAndVideosInTheFileSystemsOrder)
 {
     // Recordings without data files are never exchanged with each other, so the catalogue keeps
-    // the order in which the folder walk met them.
+    // the order in which the folder walk met them: every *.avi of the tree, then every *.mp4.
     for (const char* folder : {"", "B/", "A/", "A/Z/", "A/C/", "b2/", "A/C/q/"}) {
         for (int i = 0; i < 6; ++i)
             AddRecording(QStringLiteral("%1v%2.avi").arg(QLatin1String(folder)).arg(i));
+        for (int i = 0; i < 2; ++i)
+            AddRecording(QStringLiteral("%1m%2.MP4").arg(QLatin1String(folder)).arg(i));
     }
     QStringList folders;
     FolderTree(m_dir.path(), folders);
     QStringList expected;
-    for (const QString& folder : folders) {
-        for (const QString& name : ListingOrder(folder))
-            expected << QDir(m_dir.path()).relativeFilePath(folder + QLatin1Char('/') + name);
+    for (const QString& suffix : {QStringLiteral(".avi"), QStringLiteral(".mp4")}) {
+        for (const QString& folder : folders) {
+            for (const QString& name : ListingOrder(folder, suffix))
+                expected << QDir(m_dir.path()).relativeFilePath(folder + QLatin1Char('/') + name);
+        }
     }
-    ASSERT_EQ(expected.size(), 42);
+    ASSERT_EQ(expected.size(), 56);
+    ASSERT_TRUE(expected.last().endsWith(QLatin1String(".MP4")));
     EXPECT_EQ(Reload(), expected);
 
     QStringList collected;
