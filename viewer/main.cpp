@@ -1,12 +1,18 @@
-#include <QApplication>
-#include <QLabel>
+// The quorvel program: the application object over the viewer's QApplication. The skin store
+// (g_global) is a program-wide object constructed before main() and destroyed after the
+// application object, which lives from here to the end of main().
+#include "platform/Application.h"
+#include "shell/QuorvelApp.h"
 
-// Until the skinned main frame is in place the program opens a plain window.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Quorvel"));
-    label.resize(1024, 768);
-    label.show();
-    return app.exec();
+    platform::Application app(argc, argv);
+    int exitCode = 0;
+    {
+        CQuorvelApp theApp;
+        if (theApp.InitInstance())
+            exitCode = platform::Application::exec();
+        exitCode = theApp.ExitInstance(exitCode);
+    }
+    return exitCode;
 }

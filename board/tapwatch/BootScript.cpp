@@ -4,9 +4,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -14,10 +16,32 @@ namespace BootScript {
 
 namespace {
 
+// Starts the program the way a shell starts a background job: its input is
+// /dev/null, and an interrupt or quit from the terminal that ends the monitor
+// does not cut the script short. Ignored signals stay ignored across exec, so
+// they are ignored here just for the start, as system() does.
 int spawn(const char* path, char* const argv[])
 {
-    pid_t pid = 0;
-    return posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    posix_spawn_file_actions_t actions;
+    int rc = posix_spawn_file_actions_init(&actions);
+    if (rc != 0)
+        return rc;
+    rc = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction previousInt {};
+        struct sigaction previousQuit {};
+        sigaction(SIGINT, &ignore, &previousInt);
+        sigaction(SIGQUIT, &ignore, &previousQuit);
+        pid_t pid = 0;
+        rc = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+        sigaction(SIGINT, &previousInt, nullptr);
+        sigaction(SIGQUIT, &previousQuit, nullptr);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
 
     const int max_fd = open_touch_keypad && event_fd1 > event_fd ? event_fd1 : event_fd;
     std::printf("max_fd = %d\n", max_fd);
-    std::fputs("\n\n", stdout);
+    std::puts("\n\n");  // a line of two line breaks: three in all
 
     EventPrinter printer(stdout, [] { BootScript::start(); });
 

@@ -143,6 +143,42 @@ int ReadLeadingInt(std::string_view s)
     return static_cast<int>(value);
 }
 
+// The longest leading decimal number of `s` (blanks, sign, digits with '.', exponent), read in the
+// C locale; 0 when there is none. Hexadecimal, "inf" and "nan" are not decimal numbers.
+double ReadLeadingDecimal(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    const std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const auto digits = [&s, &i] {
+        std::size_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++n;
+        }
+        return n;
+    };
+    std::size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return 0.0;
+    std::size_t end = i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
+    }
+    return platform::ReadLeadingDouble(s.substr(start, end - start));
+}
+
 void ApplyLine(std::string_view line, BlackBoxSettings& values)
 {
     if (line.empty() || line.front() == '#' || line.front() == '\r')
@@ -158,8 +194,8 @@ void ApplyLine(std::string_view line, BlackBoxSettings& values)
     if (key == "CITY_INDEX") {
         values.cityIndex = ReadLeadingInt(value);
     } else if (key == "TIMEZONE_INFO") {
-        const double offset = platform::ReadLeadingDouble(value);
-        // "nan" or "inf" would be written back as such; keep the value we had instead.
+        const double offset = ReadLeadingDecimal(value);
+        // A number too large for a double would be written back as "inf"; keep the value we had.
         if (std::isfinite(offset))
             values.timezoneInfo = offset;
     } else if (key == "RECORD_MODE") {
@@ -171,6 +207,12 @@ void ApplyLine(std::string_view line, BlackBoxSettings& values)
     } else if (key == "G_SENSITIVITY") {
         values.gSensitivity = ReadLeadingInt(value);
     }
+}
+
+// A link planted at the target is refused: the card is outside input.
+platform::WriteResult WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    return platform::WriteFileAtomically(path, bytes, platform::SymlinkPolicy::Refuse);
 }
 
 BlackBoxConfigFile::WriteOutcome FromWriteResult(const platform::WriteResult& r)
@@ -274,8 +316,7 @@ BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::Write(
     }
     if (ParentIsSymLink(path, &out.error))
         return out;
-    return FromWriteResult(platform::WriteFileAtomically(
-        path, Format(values, passphrase.toLatin1()), platform::SymlinkPolicy::Refuse));
+    return FromWriteResult(WriteWholeFile(path, Format(values, passphrase.toLatin1())));
 }
 
 QByteArray BlackBoxConfigFile::FormatClock(const QDate& date, const QTime& time)
@@ -316,5 +357,5 @@ BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::WriteClock(
     if (ParentIsSymLink(clockPath, &out.error))
         return out;
     return FromWriteResult(
-        platform::WriteFileAtomically(clockPath, FormatClock(date, time), platform::SymlinkPolicy::Refuse));
+        WriteWholeFile(clockPath, FormatClock(date, time)));
 }

@@ -51,8 +51,8 @@ protected:
     void nextCheckState() override { setChecked(true); }
 };
 
-// The trackbar tells its owner whenever it lets go of the mouse, after a drag of the thumb as well
-// as after a click on the channel; keyboard moves do not count.
+// The trackbar tells its owner whenever it lets go of the left mouse button, after a drag of the
+// thumb as well as after a click on the channel; keyboard moves and other buttons do not count.
 class ReleaseNotifyingSlider : public QSlider
 {
 public:
@@ -66,7 +66,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QSlider::mouseReleaseEvent(event);
-        if (onReleased)
+        if (event->button() == Qt::LeftButton && onReleased)
             onReleased();
     }
 };

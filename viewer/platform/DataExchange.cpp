@@ -111,8 +111,14 @@ void DDX_Radio(DataExchange& dx, const std::vector<QAbstractButton*>& group, int
         }
         return;
     }
-    for (size_t i = 0; i < group.size(); ++i)
+    // Auto-exclusive buttons refuse to uncheck the checked one: lift that while setting, so
+    // that a value outside the group clears every button.
+    for (size_t i = 0; i < group.size(); ++i) {
+        const bool exclusive = group[i]->autoExclusive();
+        group[i]->setAutoExclusive(false);
         group[i]->setChecked(static_cast<int>(i) == value);
+        group[i]->setAutoExclusive(exclusive);
+    }
 }
 
 void DDV_MaxChars(DataExchange& dx, QLineEdit* edit, const QString& value, int maxChars)

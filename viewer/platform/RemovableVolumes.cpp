@@ -97,11 +97,16 @@ bool RemovableVolumes::IsRemovableDisk(const QString& disk) const
 {
     if (disk.isEmpty() || disk.contains(u'/'))
         return false;
-    if (disk.startsWith(QStringLiteral("mmcblk")))
-        return true; // SD card readers often report removable 0, the card still comes and goes
-    return ReadSmallFile(m_sysRoot + QStringLiteral("/block/") + disk + QStringLiteral("/removable"))
-               .trimmed()
-        == "1";
+    const QString block = m_sysRoot + QStringLiteral("/block/") + disk;
+    if (ReadSmallFile(block + QStringLiteral("/removable")).trimmed() == "1")
+        return true;
+    if (disk.startsWith(QStringLiteral("mmcblk"))) {
+        // SD card readers often report removable 0 although the card still comes and goes. The
+        // same driver also serves soldered-in eMMC, which reports its card type as "MMC" and often
+        // holds the system itself: that one is no recorder card.
+        return ReadSmallFile(block + QStringLiteral("/device/type")).trimmed() != "MMC";
+    }
+    return false;
 }
 
 QList<RemovableVolumes::MountEntry> RemovableVolumes::ReadMounts() const

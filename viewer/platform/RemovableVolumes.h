@@ -1,7 +1,7 @@
 #pragma once
 // The system's volumes: mounted file systems from /proc/self/mountinfo whose disk is removable
-// (/sys/block/<disk>/removable is 1) or an SD card (mmcblk*). The file and the sysfs root can be
-// pointed elsewhere so that tests can feed a made-up machine.
+// (/sys/block/<disk>/removable is 1) or an SD card (mmcblk*, but not soldered-in eMMC). The file
+// and the sysfs root can be pointed elsewhere so that tests can feed a made-up machine.
 
 #include "platform/VolumeSource.h"
 

@@ -18,17 +18,24 @@ WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes, Sy
         return result;
     }
     QSaveFile file(path);
-    // Some folders (a FAT card) do not allow the rename dance; fall back to nothing: a direct
-    // write could leave a half file, which is what this function exists to prevent.
+    // Never fall back to writing the target in place where a temporary file cannot be made: that
+    // could leave a half file, which is what this function exists to prevent.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, and every call checked: a buffered QSaveFile takes a short write at flush time
+    // (a full card, a file-size limit) for success and would rename a cut-off file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.error = file.errorString();
         return result;
     }
-    if (file.write(bytes) != bytes.size()) {
-        result.error = file.errorString();
-        file.cancelWriting();
-        return result;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            result.error = file.errorString();
+            file.cancelWriting();
+            return result;
+        }
+        written += n;
     }
     if (!file.commit()) {
         result.error = file.errorString();

@@ -1,5 +1,8 @@
 #include "shell/Global.h"
 
+#include "platform/FrameWnd.h"
+
+#include <QApplication>
 #include <QFile>
 
 // Resources of a static library are registered by name from outside any namespace.
@@ -142,6 +145,28 @@ UINT CGlobal::GetIconId(UINT row)
 UINT CGlobal::GetBitmapId(UINT index)
 {
     return index < kBitmapCount ? kBitmapIds[index] : 0;
+}
+
+void CGlobal::CreateSkinFont(UINT slot, const QString& faceName, int pointSize, BOOL bold)
+{
+    if (slot >= m_fonts.size())
+        return;
+    bool mainWindow = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        mainWindow = mainWindow || qobject_cast<platform::FrameWnd*>(w) != nullptr;
+    if (!mainWindow)
+        return;
+    m_fonts[slot] = FontDescription { faceName, pointSize, bold != FALSE };
+}
+
+std::optional<QFont> CGlobal::GetSkinFont(UINT slot) const
+{
+    if (slot >= m_fonts.size() || !m_fonts[slot])
+        return std::nullopt;
+    QFont font(m_fonts[slot]->face);
+    font.setPointSize(m_fonts[slot]->pointSize);
+    font.setBold(m_fonts[slot]->bold);
+    return font;
 }
 
 void CGlobal::SetVersionQuery(VersionQuery query)

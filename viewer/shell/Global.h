@@ -12,12 +12,14 @@
 #include "platform/WindowMessages.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 using HBITMAP = const QImage*;
 using HICON = const QImage*;
@@ -63,6 +65,13 @@ public:
     static UINT GetIconId(UINT row);
     static UINT GetBitmapId(UINT index);
 
+    // Makes the font of slot 0..2 (face, size in points, bold) only when a main window (a frame
+    // window) exists; start-up asks before there is one, so in the program no font is made.
+    // Other slots are ignored.
+    void CreateSkinFont(UINT slot, const QString& faceName, int pointSize, BOOL bold);
+    // The font of a slot, or none when none was made.
+    std::optional<QFont> GetSkinFont(UINT slot) const;
+
     // Family code 1..7, or -1; asks the version query anew on every call.
     int GetOSVersion() const;
     void SetVersionQuery(VersionQuery query);
@@ -101,6 +110,13 @@ private:
     std::array<std::array<QImage, 3>, 2> m_icons;
     std::array<std::array<bool, 3>, 2> m_iconLoaded {};
     std::array<COLORREF, kColorCount> m_colors {};
+    // Kept as a description, not a QFont, so that the store may outlive the application object.
+    struct FontDescription {
+        QString face;
+        int pointSize = 0;
+        bool bold = false;
+    };
+    std::array<std::optional<FontDescription>, 3> m_fonts;
     platform::PFN_SetLayeredWindowAttributes m_pfnSetLayeredWindowAttributes = nullptr;
     VersionQuery m_versionQuery;
     QString m_resourceRoot;

@@ -1,5 +1,6 @@
 #include "shell/SkinDialog.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 
 namespace
@@ -218,4 +219,13 @@ BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
         }
     }
     return platform::Dialog::PreTranslateMessage(msg);
+}
+
+void CSkinDialog::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    platform::Dialog::closeEvent(event);
 }

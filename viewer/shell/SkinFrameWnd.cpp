@@ -2,6 +2,7 @@
 
 #include "platform/PopupMenu.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 
 namespace
@@ -338,4 +339,13 @@ BOOL CSkinFrameWnd::PreTranslateMessage(platform::Msg& msg)
         }
     }
     return platform::FrameWnd::PreTranslateMessage(msg);
+}
+
+void CSkinFrameWnd::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    platform::FrameWnd::closeEvent(event);
 }

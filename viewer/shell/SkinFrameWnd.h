@@ -61,6 +61,9 @@ protected:
     void OnActivate(UINT state) override;
     void OnEnterSizeMove() override;
     void OnExitSizeMove() override;
+    // The window system's own close request (what Alt+F4 becomes under a window manager) is
+    // refused like the key itself; the caption's close button closes through WM_CLOSE.
+    void closeEvent(QCloseEvent* event) override;
 
     CSkinChrome m_skin;
 

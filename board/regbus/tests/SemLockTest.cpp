@@ -41,4 +41,16 @@ TEST(SemLockTest, LockExcludesOtherThreadsUntilReleased)
     EXPECT_EQ(GetCapturedStderr(), "");
 }
 
+// The mutex refuses to be destroyed while held: the failure is reported and
+// the handle is still released.
+TEST(SemLockTest, DestroyingAHeldLockReportsAndStillSucceeds)
+{
+    SemHandle handle = MakeSem();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(SemWait(handle), 0);
+    CaptureStderr();
+    EXPECT_EQ(DestroySem(handle), 0);
+    EXPECT_EQ(GetCapturedStderr(), "Error: Sem_kill faill!!\n");
+}
+
 }  // namespace

@@ -52,6 +52,9 @@ std::string fiveReboots()
     return s;
 }
 
+// After the max_fd line comes a line made of two line breaks: three in all.
+const std::string kBlankLines = "\n\n\n";
+
 const std::string kUsage =
     "Usage: tapwatch only_touch\n"
     "or\n"
@@ -77,12 +80,12 @@ protected:
                 return "<no header>";
             const int a = std::stoi(m[1]);
             const int b = std::stoi(m[2]);
-            return m.str(0) + "max_fd = " + std::to_string(std::max(a, b)) + "\n\n\n";
+            return m.str(0) + "max_fd = " + std::to_string(std::max(a, b)) + "\n" + kBlankLines;
         }
         static const std::regex re("^eventfd = (\\d+)\n");
         if (!std::regex_search(out, m, re))
             return "<no header>";
-        return m.str(0) + "max_fd = " + m[1].str() + "\n\n\n";
+        return m.str(0) + "max_fd = " + m[1].str() + "\n" + kBlankLines;
     }
 
     std::vector<std::string> spawns() const { return logLines("spawn"); }
@@ -122,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"OnlyTouchPrefix", {"only_touch2"}, "/dev/input/event0: open error"},
                       ArgumentCase{"TouchOpenError", {"touch"}, "/dev/input/mouse0: open error"},
                       ArgumentCase{"TouchPrefix", {"touchpad"}, "/dev/input/mouse0: open error"},
-                      ArgumentCase{"KeypadTouchOpenError", {"keypad_touch"}, "/dev/input/event0: open error"}),
+                      ArgumentCase{"KeypadTouchOpenError", {"keypad_touch"}, "/dev/input/event0: open error"},
+                      ArgumentCase{"KeypadTouchPrefix", {"keypad_touch_x"}, "/dev/input/event0: open error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TapwatchTest, KeypadDeviceOpenErrorNamesTheKeypad)
@@ -178,6 +182,28 @@ TEST_F(TapwatchTest, TouchEventsArePrintedAndTheScriptStartsOnce)
     EXPECT_EQ(spawns(), std::vector<std::string>{"spawn /root/boot_param_change"});
 }
 
+// The record written byte by byte as the board's kernel lays it out: two
+// 32-bit time fields, 16-bit type and code, signed 32-bit value, little-endian.
+TEST_F(TapwatchTest, RecordLayoutIsTheBoards)
+{
+    const unsigned char records[] = {
+        0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x03, 0x00, 0x01, 0x00, 0x02, 0x01, 0x00, 0x00,
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x03, 0x00, 0x18, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01, 0xfe, 0xff, 0xff, 0xff,
+    };
+    writeDevice("event0", std::string(reinterpret_cast<const char*>(records), sizeof records));
+    ChildResult r = run("tapwatch", {"only_touch"});
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, header(r.out, false) +
+                         "event.......touch\n"
+                         "Y position: 258\n"
+                         "Pressure  : yes\n"
+                         "Button code 258Unknown: type 1, code 258, value -2"
+                         "event.......touch\n"
+                         "/dev/input/event0: read error -- read_bytes=0(16)");
+}
+
 TEST_F(TapwatchTest, PartialRecordAfterWholeOnesIsDropped)
 {
     writeDevice("event0", encode({ev(0, 0, 0), ev(3, 1, 5)}) + std::string(8, '\x7f'));
@@ -206,6 +232,25 @@ TEST_F(TapwatchTest, MouseModeReadsShortPacketsAsReadError)
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, header(r.out, false) + "event.......touch\n/dev/input/mouse0: read error -- read_bytes=3(16)");
+}
+
+// Whatever the mouse device delivers as whole 16-byte records is decoded with
+// the touch table, the boot script included.
+TEST_F(TapwatchTest, MouseModeDecodesWholeRecordsWithTheTouchTable)
+{
+    writeDevice("mouse0", encode({ev(1, 272, 1), ev(3, 0, 42), ev(0, 0, 0)}));
+    ChildResult r = run("tapwatch", {"touch"});
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, header(r.out, false) +
+                         "event.......touch\n"
+                         "Button code 272: pressed\n"
+                         "X position: 42\n" +
+                         fiveReboots() +
+                         "-0-\n"
+                         "event.......touch\n"
+                         "/dev/input/mouse0: read error -- read_bytes=0(16)");
+    EXPECT_EQ(spawns(), std::vector<std::string>{"spawn /root/boot_param_change"});
 }
 
 TEST_F(TapwatchTest, KeypadEventsShareTheSyncCounter)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace
 {
@@ -245,7 +247,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, BlackBoxConfigParseTest,
             With(2147483647, 9.0, -2147483647 - 1) },
         ParseCase { "OffsetWithPointOnly", "TIMEZONE_INFO= -4.5e0 \r\n", With(116, -4.5) },
         ParseCase { "OffsetStopsAtComma", "TIMEZONE_INFO=5,75\r\n", With(116, 5.0) },
-        ParseCase { "NonFiniteOffsetIgnored", "TIMEZONE_INFO=nan\r\nTIMEZONE_INFO=inf\r\n", D },
+        // Only decimal numbers count: "nan", "inf" and hexadecimal have no leading decimal number
+        // (hexadecimal reads as its leading 0).
+        ParseCase { "NanIsNoNumber", "TIMEZONE_INFO=nan\r\n", With(116, 0.0) },
+        ParseCase { "InfIsNoNumber", "TIMEZONE_INFO=-inf\r\n", With(116, 0.0) },
+        ParseCase { "HexReadsAsLeadingZero", "TIMEZONE_INFO=0x1p3\r\n", With(116, 0.0) },
+        ParseCase { "OffsetForms", "TIMEZONE_INFO=+.5E1xyz\r\n", With(116, 5.0) },
+        ParseCase { "OffsetWithIncompleteExponent", "TIMEZONE_INFO=-3.5e+\r\n", With(116, -3.5) },
+        ParseCase { "OffsetSignOnly", "TIMEZONE_INFO=-.\r\n", With(116, 0.0) },
+        // A number too large for a double would go back to the card as "inf": the value stays.
+        ParseCase { "OverflowingOffsetIgnored", "TIMEZONE_INFO=1e999\r\n", D },
         // Only the first 79 characters of a value count.
         ParseCase {
             "Value79Chars", "G_SENSITIVITY=" + QByteArray(78, '0') + "7\r\n", With(116, 9.0, 2, 1, 7, 7) },
@@ -327,6 +338,63 @@ TEST(BlackBoxConfigFileTest, FailedWriteKeepsTheOlderFile)
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(r.status, BlackBoxConfigFile::WriteStatus::OpenFailed);
     EXPECT_EQ(ReadAll(path), QByteArray("CITY_INDEX=3\r\n"));
+}
+
+// Caps the size of any file this process writes, as a full card would; writes past the cap fail
+// with EFBIG instead of ending the process.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit capped = m_old;
+        capped.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+TEST(BlackBoxConfigFileTest, WriteThatRunsOutOfRoomKeepsTheOlderFilesAndReportsFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("zd300_blackbox.conf");
+    ASSERT_TRUE(WriteRaw(path, "CITY_INDEX=3\r\n"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("update"));
+    const QString clock = BlackBoxConfigFile::ClockFilePath(dir.path());
+    ASSERT_TRUE(WriteRaw(clock, "old clock"));
+
+    BlackBoxConfigFile::WriteOutcome config;
+    BlackBoxConfigFile::WriteOutcome clockResult;
+    {
+        FileSizeCap cap(100); // both files are longer than this
+        ASSERT_TRUE(cap.active());
+        config = BlackBoxConfigFile::Write(path, {}, "59027316");
+        clockResult = BlackBoxConfigFile::WriteClock(clock, QDate(2012, 1, 23), QTime(13, 14, 15));
+    }
+    EXPECT_EQ(config.status, BlackBoxConfigFile::WriteStatus::OpenFailed);
+    EXPECT_FALSE(clockResult.ok());
+    EXPECT_EQ(ReadAll(path), QByteArray("CITY_INDEX=3\r\n"));
+    EXPECT_EQ(ReadAll(clock), QByteArray("old clock"));
+    // No temporary file is left behind on the card.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "zd300_blackbox.conf" });
+    EXPECT_EQ(QDir(dir.filePath("update")).entryList(QDir::Files | QDir::Hidden), QStringList { "date_time.cfg" });
+
+    // With room again both go through.
+    EXPECT_TRUE(BlackBoxConfigFile::Write(path, {}, "59027316").ok());
+    EXPECT_TRUE(BlackBoxConfigFile::WriteClock(clock, QDate(2012, 1, 23), QTime(13, 14, 15)).ok());
 }
 
 TEST(BlackBoxConfigFileTest, NeverWritesThroughSymbolicLinks)

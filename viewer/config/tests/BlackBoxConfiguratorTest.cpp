@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -344,9 +345,14 @@ TEST_F(BlackBoxConfiguratorTest, SensitivityFollowsTheSliderOnlyOnMouseReleaseOr
     EXPECT_EQ(dlg.Values().gSensitivity, slider->value());
     EXPECT_EQ(Item<QLabel>(C::IDC_SENSITIVITY_VALUE)->text(), QString::number(slider->value()));
 
-    // Keyboard again, then "on" picks the slider's position up.
+    // Keyboard again; a right click lets go of no capture, so the value still waits.
     QTest::keyClick(slider, Qt::Key_Home);
     EXPECT_NE(dlg.Values().gSensitivity, 1);
+    const int before = dlg.Values().gSensitivity;
+    QTest::mouseClick(slider, Qt::RightButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(dlg.Values().gSensitivity, before);
+    // "on" picks the slider's position up.
     Click(C::IDC_SENSOR_ON);
     EXPECT_EQ(dlg.Values().gSensitivity, 1);
 }
@@ -441,6 +447,40 @@ TEST_F(BlackBoxConfiguratorTest, BrowsingHandlesCancelInvalidAndTheVolumeRoot)
     Click(C::IDC_BROWSE_FOLDER);
     EXPECT_EQ(again.Values().withAudio, 2);
     EXPECT_TRUE(Item<QRadioButton>(C::IDC_AUDIO_EVENT_ONLY)->isChecked());
+}
+
+TEST_F(BlackBoxConfiguratorTest, BrowsingWarnsOnlyAtOpeningAndAVolumeRootTakesBothFiles)
+{
+    const QString a = Volume("a");
+    Volume("b");
+    C& dlg = Open();
+    EXPECT_EQ(Texts(),
+        QStringList {
+            U("주의 : 이동식 디스크에 configuration 폴더가 없습니다.\n저장시 폴더를 생성합니다.") });
+
+    // Browsing searches again without the warning and starts at the first volume itself.
+    m_boxes.Clear();
+    m_browser.answer = { platform::FolderChoice::Kind::NoItem, {} };
+    Click(C::IDC_BROWSE_FOLDER);
+    EXPECT_EQ(m_browser.initial, a);
+    EXPECT_EQ(Texts(), QStringList { U("폴더 열기에 실패했습니다.") });
+
+    // The volume's root: no folder is made, the clock file goes to <root>/update.
+    m_boxes.Clear();
+    QDir().mkpath(a + "/update");
+    m_browser.answer = { platform::FolderChoice::Kind::Folder, a };
+    Click(C::IDC_BROWSE_FOLDER);
+    EXPECT_TRUE(m_boxes.Records().empty());
+    EXPECT_EQ(dlg.ConfigurationPath(), a + "/zd300_blackbox.conf");
+    Click(C::IDC_CLOCK_FILE);
+    Item<QDateEdit>(C::IDC_CLOCK_DATE)->setDate(QDate(2012, 1, 23));
+    Item<QTimeEdit>(C::IDC_CLOCK_TIME)->setTime(QTime(13, 14, 15));
+    Save();
+    EXPECT_EQ(Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
+    EXPECT_EQ(ValueLines(ReadAll(a + "/zd300_blackbox.conf")), Expected("116", "9.000000", "2", "1", "7", "50"));
+    EXPECT_TRUE(ReadAll(a + "/update/date_time.cfg").endsWith("#\r\n2012_01_23_13_14_15\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(a + "/configuration"));
+    EXPECT_EQ(dlg.GetResult(), IDOK);
 }
 
 TEST_F(BlackBoxConfiguratorTest, FailedSaveReportsAndKeepsTheDialogAndItsValues)

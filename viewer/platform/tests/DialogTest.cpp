@@ -135,3 +135,22 @@ TEST(DialogTest, CloseIsCancelAndEndDuringInitReturnsAtOnce)
     early.onInit = [](FieldsDialog& d) { d.EndDialog(IDYES); };
     EXPECT_EQ(early.DoModal(), IDYES);
 }
+
+TEST(DialogTest, RadioGroupCanBeClearedAndRoundTrips)
+{
+    FieldsDialog dlg;
+    for (int radio : { 1, 0, -1, 1, -1 }) {
+        dlg.radio = radio;
+        ASSERT_TRUE(dlg.UpdateData(FALSE));
+        EXPECT_EQ(dlg.r0->isChecked(), radio == 0) << radio;
+        EXPECT_EQ(dlg.r1->isChecked(), radio == 1) << radio;
+        dlg.radio = 99;
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.radio, radio);
+    }
+    // A click still checks one button of the group only.
+    dlg.r0->click();
+    EXPECT_TRUE(dlg.r0->isChecked());
+    dlg.r1->click();
+    EXPECT_FALSE(dlg.r0->isChecked());
+}

@@ -114,6 +114,25 @@ TEST_F(RemovableVolumesTest, ListsRemovableMountPointsSortedAndVisibleOnly)
                     .isEmpty());
 }
 
+TEST_F(RemovableVolumesTest, SolderedInEmmcIsNoCardButAnSdCardIs)
+{
+    FakeSys sys(m_dir.filePath("sys"));
+    sys.AddDevice("179:34", "mmcblk1", "mmcblk1p2", "0\n"); // eMMC that holds the system
+    QDir().mkpath(m_dir.filePath("sys/block/mmcblk1/device"));
+    FakeSys::Write(m_dir.filePath("sys/block/mmcblk1/device/type"), "MMC\n");
+    sys.AddDevice("179:65", "mmcblk2", "mmcblk2p1", "0\n"); // a card in a second slot
+    QDir().mkpath(m_dir.filePath("sys/block/mmcblk2/device"));
+    FakeSys::Write(m_dir.filePath("sys/block/mmcblk2/device/type"), "SD\n");
+    FakeSys::Write(m_dir.filePath("mountinfo"),
+        "22 1 179:34 / / rw - ext4 /dev/mmcblk1p2 rw\n"
+        "23 22 179:65 / /media/user/CARD rw - exfat /dev/mmcblk2p1 rw\n");
+
+    const auto v = Volumes();
+    EXPECT_FALSE(v.IsRemovableDisk("mmcblk1"));
+    EXPECT_TRUE(v.IsRemovableDisk("mmcblk2"));
+    EXPECT_EQ(v.RemovableRoots(), QStringList { "/media/user/CARD" });
+}
+
 TEST_F(RemovableVolumesTest, VolumeRootIsTheLongestMountPointHoldingThePath)
 {
     const auto v = Volumes();

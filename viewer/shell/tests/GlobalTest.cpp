@@ -1,9 +1,13 @@
 #include "shell/Global.h"
 
+#include "platform/FrameWnd.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +172,136 @@ TEST(GlobalTest, CommittedSkinIsWhatTheGeneratorDraws)
         EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32))
             << file.toStdString();
     }
+}
+
+// Every part's resource id and the picture the program's skin shows for it.
+TEST(GlobalTest, EveryPartHasItsIdAndItsPicture)
+{
+    struct Case {
+        UINT index;
+        UINT id;
+        const char* file;
+    } cases[] = {
+        { 0, 167, "caption_left" },
+        { 1, 166, "caption_middle" },
+        { 2, 168, "caption_right" },
+        { 3, 170, "edge_left" },
+        { 4, 173, "corner_bottom_left" },
+        { 5, 169, "edge_bottom" },
+        { 6, 172, "corner_bottom_right" },
+        { 7, 171, "edge_right" },
+        { 8, 163, "button_minimise_normal" },
+        { 9, 157, "button_maximise_normal" },
+        { 10, 162, "button_restore_normal" },
+        { 11, 154, "button_close_normal" },
+        { 12, 161, "button_minimise_pressed" },
+        { 13, 158, "button_maximise_pressed" },
+        { 14, 165, "button_restore_pressed" },
+        { 15, 155, "button_close_pressed" },
+        { 16, 160, "button_minimise_hover" },
+        { 17, 159, "button_maximise_hover" },
+        { 18, 174, "button_restore_hover" },
+        { 19, 156, "button_close_hover" },
+        { 20, 176, "title_file_normal" },
+        { 21, 189, "title_file_pressed" },
+        { 22, 190, "title_file_hover" },
+        { 23, 182, "title_video_normal" },
+        { 24, 187, "title_video_pressed" },
+        { 25, 188, "title_video_hover" },
+        { 26, 183, "title_screen_normal" },
+        { 27, 177, "title_screen_pressed" },
+        { 28, 178, "title_screen_hover" },
+        { 29, 184, "title_map_normal" },
+        { 30, 179, "title_map_pressed" },
+        { 31, 186, "title_map_hover" },
+        { 32, 185, "title_help_normal" },
+        { 33, 191, "title_help_pressed" },
+        { 34, 192, "title_help_hover" },
+    };
+    static_assert(std::size(cases) == CGlobal::kBitmapCount);
+    RealSkin skin;
+    const QDir committed(QStringLiteral(QUORVEL_SOURCE_DIR "/viewer/res/skin"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(CGlobal::GetBitmapId(c.index), c.id) << c.index;
+        const QImage expected(committed.filePath(QString::fromLatin1(c.file) + QStringLiteral(".png")));
+        ASSERT_FALSE(expected.isNull()) << c.file;
+        ASSERT_NE(g_global.GetBitmap(c.index), nullptr) << c.index;
+        EXPECT_EQ(g_global.GetBitmap(c.index)->convertToFormat(QImage::Format_ARGB32),
+            expected.convertToFormat(QImage::Format_ARGB32))
+            << c.index << " " << c.file;
+    }
+    const QImage logo(committed.filePath(QStringLiteral("logo.png")));
+    EXPECT_EQ(g_global.LoadBitmapResource(224).convertToFormat(QImage::Format_ARGB32),
+        logo.convertToFormat(QImage::Format_ARGB32));
+    const QImage active(committed.filePath(QStringLiteral("icon_caption_active.png")));
+    const QImage inactive(committed.filePath(QStringLiteral("icon_caption_inactive.png")));
+    for (UINT column = 0; column < 3; ++column) {
+        ASSERT_NE(g_global.GetIcon(0, column), nullptr);
+        ASSERT_NE(g_global.GetIcon(1, column), nullptr);
+        EXPECT_EQ(g_global.GetIcon(0, column)->convertToFormat(QImage::Format_ARGB32),
+            active.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(g_global.GetIcon(1, column)->convertToFormat(QImage::Format_ARGB32),
+            inactive.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_NE(active.convertToFormat(QImage::Format_ARGB32), inactive.convertToFormat(QImage::Format_ARGB32));
+}
+
+namespace
+{
+// Mean lightness of the pixels that are not the key colour.
+double MeanLightness(const QImage& image)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.rgb() == qRgb(255, 0, 255) || c.alpha() == 0)
+                continue;
+            sum += c.lightnessF();
+            ++n;
+        }
+    }
+    return n ? sum / n : -1;
+}
+} // namespace
+
+// Pressed pictures stand on a dark, hover pictures on a light background; normal titles on the
+// key colour at their corners.
+TEST(GlobalTest, StatesAreTellableApart)
+{
+    RealSkin skin;
+    for (UINT b = 0; b < 4; ++b) {
+        const double pressed = MeanLightness(*g_global.GetBitmap(12 + b));
+        const double hover = MeanLightness(*g_global.GetBitmap(16 + b));
+        EXPECT_LT(pressed, hover) << "button " << b;
+        EXPECT_NE(*g_global.GetBitmap(8 + b), *g_global.GetBitmap(16 + b)) << "button " << b;
+    }
+    for (UINT t = 0; t < 5; ++t) {
+        const QImage& normal = *g_global.GetBitmap(20 + 3 * t);
+        for (QPoint corner : { QPoint(0, 0), QPoint(47, 0), QPoint(0, 23), QPoint(47, 23) })
+            EXPECT_EQ(normal.pixelColor(corner).rgb(), qRgb(255, 0, 255)) << "title " << t;
+        const double pressed = MeanLightness(*g_global.GetBitmap(21 + 3 * t));
+        const double hover = MeanLightness(*g_global.GetBitmap(22 + 3 * t));
+        EXPECT_LT(pressed, 0.5) << "title " << t;
+        EXPECT_GT(hover, 0.5) << "title " << t;
+    }
+}
+
+TEST(GlobalTest, SkinFontsAreMadeOnlyOnceAMainWindowExists)
+{
+    g_global.CreateSkinFont(0, QStringLiteral("Liberation Sans"), 8, FALSE);
+    EXPECT_FALSE(g_global.GetSkinFont(0).has_value());
+    {
+        platform::FrameWnd frame;
+        g_global.CreateSkinFont(2, QStringLiteral("Liberation Sans"), 11, TRUE);
+        g_global.CreateSkinFont(3, QStringLiteral("Liberation Sans"), 11, TRUE);
+        const auto font = g_global.GetSkinFont(2);
+        ASSERT_TRUE(font.has_value());
+        EXPECT_EQ(font->family(), QStringLiteral("Liberation Sans"));
+        EXPECT_EQ(font->pointSize(), 11);
+        EXPECT_TRUE(font->bold());
+        EXPECT_FALSE(g_global.GetSkinFont(3).has_value());
+    }
+    EXPECT_FALSE(g_global.GetSkinFont(0).has_value());
 }

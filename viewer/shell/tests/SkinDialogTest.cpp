@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -365,4 +366,79 @@ TEST_F(SkinDialogTest, ButtonControlsStandOnWhite)
     auto dlg = Make();
     auto* check = new QCheckBox(QStringLiteral("x"), dlg->Client());
     EXPECT_EQ(check->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(SkinDialogTest, InactiveCaptionTextIsGrey)
+{
+    auto dlg = Make(0, QStringLiteral("MMMM"));
+    auto inkOf = [&](QColor colour) {
+        const QImage img = dlg->grab().toImage();
+        int n = 0;
+        for (int y = 10; y < 26; ++y) {
+            for (int x = 50; x < 90; ++x)
+                n += img.pixelColor(x, y) == colour ? 1 : 0;
+        }
+        return n;
+    };
+    dlg->OnActivate(WA_INACTIVE);
+    EXPECT_GT(inkOf(QColor(178, 178, 178)), 0);
+    EXPECT_EQ(inkOf(QColor(Qt::black)), 0);
+    dlg->OnActivate(WA_ACTIVE);
+    EXPECT_GT(inkOf(QColor(Qt::black)), 0);
+    EXPECT_EQ(inkOf(QColor(178, 178, 178)), 0);
+}
+
+TEST_F(SkinDialogTest, TheWindowSystemsCloseRequestIsRefused)
+{
+    auto dlg = Make();
+    // What a window manager sends for Alt+F4.
+    QCloseEvent request;
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    // Sent through notify() itself: sendEvent() would clear the spontaneous flag.
+    qApp->notify(dlg.get(), &request);
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(dlg->isVisible());
+    // The caption's close button (a WM_CLOSE) still closes it as Cancel.
+    dlg->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->isVisible(); }, 5000));
+    EXPECT_EQ(dlg->GetResult(), IDCANCEL);
+}
+
+namespace
+{
+struct LayeredCall {
+    QWidget* window;
+    COLORREF key;
+    BYTE alpha;
+    DWORD flags;
+    bool layeredStyle;
+};
+std::vector<LayeredCall> g_layeredCalls;
+BOOL RecordLayered(QWidget* window, COLORREF key, BYTE alpha, DWORD flags)
+{
+    auto* w = qobject_cast<platform::Window*>(window);
+    g_layeredCalls.push_back({ window, key, alpha, flags, w && (w->GetExStyle() & WS_EX_LAYERED) });
+    return platform::SetLayeredWindowAttributes(window, key, alpha, flags);
+}
+} // namespace
+
+TEST_F(SkinDialogTest, DragAsksForAlpha176OnceWithTheLayeredStyle)
+{
+    auto dlg = Make();
+    const auto saved = g_global.GetLayeredFunction();
+    g_global.SetLayeredFunction(&RecordLayered);
+    g_layeredCalls.clear();
+    QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(150, 15));
+    QTest::mouseMove(dlg.get(), QPoint(160, 20));
+    QTest::mouseMove(dlg.get(), QPoint(170, 25));
+    ASSERT_EQ(g_layeredCalls.size(), 1u);
+    EXPECT_EQ(g_layeredCalls[0].window, dlg.get());
+    EXPECT_EQ(g_layeredCalls[0].key, 0u);
+    EXPECT_EQ(g_layeredCalls[0].alpha, 176);
+    EXPECT_EQ(g_layeredCalls[0].flags, LWA_ALPHA);
+    EXPECT_TRUE(g_layeredCalls[0].layeredStyle);
+    QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(170, 25));
+    EXPECT_FALSE(dlg->GetExStyle() & WS_EX_LAYERED);
+    EXPECT_EQ(g_layeredCalls.size(), 1u);
+    g_global.SetLayeredFunction(saved);
 }

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +283,82 @@ TEST_F(SkinFrameWndTest, InactiveCaption)
     frame->OnActivate(WA_INACTIVE);
     EXPECT_EQ(Pixel(*frame, 20, 10), IconColor(1));
     EXPECT_EQ(frame->Skin().m_captionTextColor, RGB(178, 178, 178));
+}
+
+TEST_F(SkinFrameWndTest, KeyFilterLooksOnlyAtKeyboardMessages)
+{
+    auto frame = Make();
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        BOOL swallowed;
+    } cases[] = {
+        { WM_KEYDOWN, VK_ESCAPE, TRUE },
+        { WM_KEYUP, VK_ESCAPE, TRUE },
+        { WM_SYSKEYDOWN, VK_ESCAPE, TRUE },
+        { WM_SYSKEYDOWN, VK_F4, TRUE },
+        { WM_KEYDOWN, VK_F4, FALSE },
+        { WM_KEYDOWN, VK_RETURN, FALSE },
+        { WM_TIMER, 27, FALSE },
+        { WM_TIMER, VK_F4, FALSE },
+        { WM_MOUSEMOVE, 27, FALSE },
+        { WM_RBUTTONDOWN, 27, FALSE },
+    };
+    for (const auto& c : cases) {
+        platform::Msg msg;
+        msg.hwnd = frame->view;
+        msg.message = c.message;
+        msg.wParam = c.wParam;
+        msg.pt = QPoint(-1000, -1000);
+        EXPECT_EQ(frame->PreTranslateMessage(msg), c.swallowed) << std::hex << c.message << " " << c.wParam;
+    }
+}
+
+TEST_F(SkinFrameWndTest, TheWindowSystemsCloseRequestIsRefused)
+{
+    auto frame = Make();
+    QCloseEvent request;
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    qApp->notify(frame.get(), &request);
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->close()); // the program's own close goes through
+}
+
+TEST_F(SkinFrameWndTest, ButtonsReactOffsetBelowTheirPictures)
+{
+    auto frame = Make();
+    const int offset = frame->Skin().m_buttonOffset;
+    struct Case {
+        QPoint p;
+        int pressed;
+    } cases[] = {
+        { { 1000, offset - 1 }, 0 }, // top rows of the close picture: caption
+        { { 1000, offset }, 5 },
+        { { 1000, 18 + offset - 1 }, 5 }, // below the picture, still close
+        { { 1000, 18 + offset }, 0 },
+        { { 988, 10 }, 5 },
+        { { 1013, 10 }, 5 },
+        { { 1014, 10 }, 0 },
+        { { 987, 10 }, 2 }, // maximise
+        { { 962, 10 }, 2 },
+        { { 961, 10 }, 1 }, // minimise
+        { { 936, 10 }, 1 },
+        { { 935, 10 }, 0 },
+        { { 200, 5 }, 4 }, // titles: exactly their pictures
+        { { 439, 28 }, 4 },
+        { { 440, 10 }, 0 },
+        { { 199, 10 }, 0 },
+        { { 300, 4 }, 0 },
+        { { 300, 29 }, 0 },
+    };
+    for (const auto& c : cases) {
+        QTest::mousePress(frame.get(), Qt::LeftButton, {}, c.p);
+        EXPECT_EQ(frame->Skin().m_pressed, c.pressed) << c.p.x() << "," << c.p.y();
+        QTest::mouseRelease(frame.get(), Qt::LeftButton, {}, QPoint(600, 400)); // in the client: no action
+        EXPECT_EQ(frame->Skin().m_pressed, 0);
+        frame->move(40, 30);
+    }
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->IsZoomed());
 }
