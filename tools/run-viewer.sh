@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the viewer and starts it. Without a display it runs inside a virtual X server
-# (xvfb-run); pass a folder of recordings as the first argument if you like.
+# (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

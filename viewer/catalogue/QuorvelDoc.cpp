@@ -24,11 +24,12 @@ enum class EntryType { Directory, Regular, Other };
 struct DirEntry {
     QString name;
     EntryType type = EntryType::Other;
-    QString sortKey;
+    QString folded; // the name without regard to case, for FAT-style look-ups
 };
 
-// The entries of a folder, sorted by name without regard to case (as the card's own file system
-// lists them), symbolic links reported as Other. False when the folder cannot be listed.
+// The entries of a folder in the order the file system returns them (on the recorder's FAT card,
+// the order the files were written in), symbolic links reported as Other. False when the folder
+// cannot be listed.
 bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
 {
     entries.clear();
@@ -58,13 +59,10 @@ bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
         DirEntry entry;
         entry.name = QFile::decodeName(raw);
         entry.type = type;
-        entry.sortKey = entry.name.toCaseFolded();
+        entry.folded = entry.name.toCaseFolded();
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-        return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.name < b.name;
-    });
     return true;
 }
 
@@ -111,7 +109,7 @@ private:
         // An exact "data" first, else the first folder whose name folds to it.
         QString dataName;
         for (const DirEntry& e : entries) {
-            if (e.type != EntryType::Directory || e.sortKey != QLatin1String("data"))
+            if (e.type != EntryType::Directory || e.folded != QLatin1String("data"))
                 continue;
             if (dataName.isEmpty() || e.name == QLatin1String("data"))
                 dataName = e.name;
@@ -125,8 +123,8 @@ private:
             if (e.type != EntryType::Regular)
                 continue;
             m_exact.insert(e.name);
-            if (!m_folded.contains(e.sortKey))
-                m_folded.insert(e.sortKey, e.name);
+            if (!m_folded.contains(e.folded))
+                m_folded.insert(e.folded, e.name);
         }
     }
 

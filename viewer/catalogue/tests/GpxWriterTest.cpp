@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,34 @@ TEST(GpxWriterTest, WritesTheExactBytes)
                                                        QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6), Qt::UTC));
     EXPECT_TRUE(fixed.contains("\t<time>2024-02-03T04:05:06Z</time> \r\n"));
     EXPECT_EQ(MaskHeaderTime(fixed), kOneFixFile);
+}
+
+TEST(GpxWriterTest, HeaderTimeIsTheTimeOfWritingInUtc)
+{
+    // Nine hours east of UTC: a local clock in the header would be off by hours.
+    ScopedTz tz("KST-9");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.gpx");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    CDataFileParser parser;
+    ASSERT_EQ(parser.WriteGpx(path, {OneFix()}), 1);
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    static const QRegularExpression header(
+        QStringLiteral("\n\t<time>(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)Z</time> \r\n"));
+    const QRegularExpressionMatch m = header.match(QString::fromLatin1(ReadAll(path)));
+    ASSERT_TRUE(m.hasMatch());
+    QDateTime written = QDateTime::fromString(m.captured(1), Qt::ISODate);
+    written.setTimeZone(QTimeZone::utc());
+    EXPECT_GE(written, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(written, after);
+
+    // A clock given in local time is still written as UTC, "%4d" for the year.
+    const QDateTime local(QDate(2024, 2, 3), QTime(13, 5, 6), Qt::LocalTime);
+    EXPECT_TRUE(CDataFileParser::BuildGpx({OneFix()}, QStringLiteral("Quorvel"), local)
+                    .contains("\n\t<time>2024-02-03T04:05:06Z</time> \r\n"));
+    const QDateTime early(QDate(987, 6, 5), QTime(4, 3, 2), Qt::UTC);
+    EXPECT_TRUE(CDataFileParser::BuildGpx({OneFix()}, QStringLiteral("Quorvel"), early)
+                    .contains("\n\t<time> 987-06-05T04:03:02Z</time> \r\n"));
 }
 
 TEST(GpxWriterTest, BoundsVoidFixesAndEveryFixInOrder)

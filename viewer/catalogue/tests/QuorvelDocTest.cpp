@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <optional>
+#include <algorithm>
+#include <dirent.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,52 @@ ClockTime At(int hour, int minute, int month = 1)
     t.second = 0;
     return t;
 }
+
+// The regular files of `folder` whose names end in `suffix` (any case), in the order the file
+// system returns them: the order in which the catalogue meets them.
+QStringList ListingOrder(const QString& folder, const QString& suffix = QStringLiteral(".avi"))
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && ::lstat(path.constData(), &st) == 0
+            && S_ISREG(st.st_mode))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Every real folder under `folder`, depth first, each before its sub-folders, sub-folders in the
+// order the file system returns them.
+void FolderTree(const QString& folder, QStringList& out)
+{
+    out << folder;
+    QStringList children;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        struct stat st {};
+        const QString path = folder + QLatin1Char('/') + name;
+        if (name != QLatin1String(".") && name != QLatin1String("..")
+            && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            children << path;
+    }
+    ::closedir(dir);
+    for (const QString& child : children)
+        FolderTree(child, out);
+}
+
+// A video `depth` folders down a chain d/d/...: one video per folder, so the catalogue meets
+// chained videos in order of depth whatever order the file system lists entries in.
+QString Chained(int depth, const QString& name) { return QStringLiteral("d/").repeated(depth) + name; }
 
 class RecordingProgress : public platform::ProgressSink {
 public:
@@ -143,10 +191,12 @@ TEST_F(QuorvelDocTest, SortOrderOfEqualAndUnloadedRecords)
     for (const Case& c : cases) {
         QTemporaryDir dir;
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
-            const std::string stem = "r" + std::to_string(i);
-            datagen::WriteFile(dir.filePath(QString::fromStdString(stem + ".avi")).toStdString(), "v");
+            const QString stem = QStringLiteral("r%1").arg(i);
+            const int depth = static_cast<int>(i);
+            datagen::WriteFile(dir.filePath(Chained(depth, stem + QStringLiteral(".avi"))).toStdString(), "v");
             if (c.starts[i])
-                datagen::WriteFile(dir.filePath(QString::fromStdString("data/" + stem + ".dat")).toStdString(),
+                datagen::WriteFile(dir.filePath(Chained(depth, QStringLiteral("data/") + stem + QStringLiteral(".dat")))
+                                       .toStdString(),
                                    DataFor(*c.starts[i]));
         }
         CQuorvelDoc doc;
@@ -208,16 +258,25 @@ TEST_F(QuorvelDocTest, SortMatchesTheExchangeSortOnRandomCatalogues)
                           QFileInfo(doc.GetPathArray()[i]).completeBaseName());
             }
         }
-        EXPECT_EQ(names, ReferenceOrder(records)) << "round " << round;
+        // The exchange sort starts from the order in which the folder was listed.
+        std::vector<std::pair<QString, std::optional<std::int64_t>>> listed;
+        for (const QString& name : ListingOrder(dir.path())) {
+            const auto it =
+                std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == name; });
+            ASSERT_NE(it, records.end()) << name.toStdString();
+            listed.push_back(*it);
+        }
+        ASSERT_EQ(listed.size(), records.size());
+        EXPECT_EQ(names, ReferenceOrder(listed)) << "round " << round;
     }
 }
 
 TEST_F(QuorvelDocTest, ImpossibleSyncTimeEndsTheSortWhereItIs)
 {
-    AddRecording("a.avi", DataFor(At(10, 0)));
-    AddRecording("b.avi", DataFor(At(9, 0)));
-    AddRecording("c.avi", DataFor(At(8, 0, 13))); // month 13
-    AddRecording("d.avi", DataFor(At(7, 0)));
+    AddRecording(Chained(0, "a.avi"), DataFor(At(10, 0)));
+    AddRecording(Chained(1, "b.avi"), DataFor(At(9, 0)));
+    AddRecording(Chained(2, "c.avi"), DataFor(At(8, 0, 13))); // month 13
+    AddRecording(Chained(3, "d.avi"), DataFor(At(7, 0)));
     m_doc.SetFolder(m_dir.path());
     try {
         m_doc.ReloadRecordings();
@@ -226,7 +285,8 @@ TEST_F(QuorvelDocTest, ImpossibleSyncTimeEndsTheSortWhereItIs)
         EXPECT_EQ(e.GetCode(), E_FAIL);
     }
     // a and b were exchanged before c's start time was needed.
-    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList {"b.avi", "a.avi", "c.avi", "d.avi"}));
+    EXPECT_EQ(Relative(m_doc.GetPathArray()),
+              (QStringList {Chained(1, "b.avi"), Chained(0, "a.avi"), Chained(2, "c.avi"), Chained(3, "d.avi")}));
     ExpectConsistent();
     EXPECT_EQ(QFileInfo(m_doc.GetDataPath(0)).fileName(), "b.dat");
     EXPECT_EQ(m_doc.GetInfo(0).syncTime.wHour, 9);
@@ -297,8 +357,16 @@ TEST_F(QuorvelDocTest, NoLinksNoFifosNoLoops)
     ASSERT_EQ(::mkfifo((root + "/fifo.avi").constData(), 0600), 0);
     ASSERT_EQ(::mkfifo((root + "/data/g.dat").constData(), 0600), 0);
     ASSERT_EQ(::symlink((root + "/data/real.dat").constData(), (root + "/data/h.dat").constData()), 0);
-    // Listed g, h, real; the loaded one moves to the front, the unloaded two swap on the way.
-    EXPECT_EQ(Reload(), (QStringList {"real.avi", "h.avi", "g.avi"}));
+    // Only the three regular videos; the loaded one moves to the front and the unloaded two end
+    // up as the exchange sort leaves them.
+    std::vector<std::pair<QString, std::optional<std::int64_t>>> listed;
+    for (const QString& name : ListingOrder(m_dir.path()))
+        listed.emplace_back(name, name == QLatin1String("real.avi") ? std::optional<std::int64_t>(0)
+                                                                    : std::nullopt);
+    ASSERT_EQ(listed.size(), 3u);
+    const QStringList expected = ReferenceOrder(listed);
+    ASSERT_EQ(expected.first(), "real.avi");
+    EXPECT_EQ(Reload(), expected);
     EXPECT_EQ(m_doc.GetDataPath(1), QString());
     EXPECT_EQ(m_doc.GetDataPath(2), QString());
     ExpectConsistent();
@@ -313,20 +381,53 @@ TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanKeepsTheListsInStep)
     AddRecording("a.avi", DataFor(At(10, 0)));
     AddRecording("b.avi", DataFor(At(9, 0)));
     AddRecording("c.avi", DataFor(At(8, 0)));
-    // After the data folder has been indexed, b's data file turns into something unreadable.
+    const QStringList listed = ListingOrder(m_dir.path());
+    ASSERT_EQ(listed.size(), 3);
+    const QString second = listed[1];
+    // After the data folder has been indexed, the second video's data file turns into something
+    // unreadable just before it is read.
     m_progress.onProgress = [&](int value) {
         if (value == 43) {
-            const QByteArray path = QFile::encodeName(m_dir.filePath("data/b.dat"));
+            const QByteArray path =
+                QFile::encodeName(m_dir.filePath("data/" + QFileInfo(second).completeBaseName() + ".dat"));
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
         }
     };
     EXPECT_THROW(Reload(), platform::FileException);
-    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList {"a.avi", "b.avi"}));
+    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList {listed[0], second}));
     ExpectConsistent();
     EXPECT_EQ(m_doc.GetInfo(0).loaded, 1);
     EXPECT_EQ(m_doc.GetInfo(1).loaded, 0);
     EXPECT_EQ(m_doc.GetInfo(1).kind, -1);
+}
+
+TEST_F(QuorvelDocTest, FoldersAndVideosInTheFileSystemsOrder)
+{
+    // Recordings without data files are never exchanged with each other, so the catalogue keeps
+    // the order in which the folder walk met them: every *.avi of the tree, then every *.mp4.
+    for (const char* folder : {"", "B/", "A/", "A/Z/", "A/C/", "b2/", "A/C/q/"}) {
+        for (int i = 0; i < 6; ++i)
+            AddRecording(QStringLiteral("%1v%2.avi").arg(QLatin1String(folder)).arg(i));
+        for (int i = 0; i < 2; ++i)
+            AddRecording(QStringLiteral("%1m%2.MP4").arg(QLatin1String(folder)).arg(i));
+    }
+    QStringList folders;
+    FolderTree(m_dir.path(), folders);
+    QStringList expected;
+    for (const QString& suffix : {QStringLiteral(".avi"), QStringLiteral(".mp4")}) {
+        for (const QString& folder : folders) {
+            for (const QString& name : ListingOrder(folder, suffix))
+                expected << QDir(m_dir.path()).relativeFilePath(folder + QLatin1Char('/') + name);
+        }
+    }
+    ASSERT_EQ(expected.size(), 56);
+    ASSERT_TRUE(expected.last().endsWith(QLatin1String(".MP4")));
+    EXPECT_EQ(Reload(), expected);
+
+    QStringList collected;
+    m_doc.CollectFolders(m_dir.path(), collected);
+    EXPECT_EQ(collected, folders);
 }
 
 TEST_F(QuorvelDocTest, ReloadResetsTheCurrentRecordingButKeepsThePosition)
