@@ -9,6 +9,7 @@
 #include "views/MapView.h"
 #include "views/PrintView.h"
 
+#include <QCloseEvent>
 #include <QMoveEvent>
 
 CMainFrame::ViewFactories CMainFrame::DefaultViews()
@@ -242,4 +243,14 @@ void CMainFrame::moveEvent(QMoveEvent* event)
     CSkinFrameWnd::moveEvent(event);
     if (CMediaPlayView* video = GetMediaPlayView())
         video->RepaintAll();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    CSkinFrameWnd::closeEvent(event);
+    // Closing the main window ends the program: the frame is destroyed, not merely hidden, so
+    // that a popup left showing by an operation that failed half-way goes too and cannot keep
+    // the program running without its main window.
+    if (event->isAccepted())
+        DestroyWindow();
 }

@@ -81,6 +81,8 @@ protected:
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;
     void OnDestroy() override;
     void moveEvent(QMoveEvent* event) override;
+    // A close that goes ahead destroys the frame, and with it the processing popup.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // w and h of the layout rule for the current client area.

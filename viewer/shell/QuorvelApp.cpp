@@ -118,6 +118,11 @@ void CQuorvelApp::LoadSkinStore()
     g_global.SetColor(2, RGB(51, 51, 51));
     g_global.SetColor(3, RGB(0, 0, 0));
     g_global.SetColor(4, RGB(178, 178, 178));
+    // Asked before any main window exists, so in the program these make no font; the skinned
+    // windows then use their own.
+    g_global.CreateSkinFont(0, QStringLiteral("Arial"), 8, FALSE);
+    g_global.CreateSkinFont(1, QStringLiteral("Arial"), 9, FALSE);
+    g_global.CreateSkinFont(2, QStringLiteral("Arial"), 11, TRUE);
 }
 
 BOOL CQuorvelApp::OnFileNew()

@@ -4,12 +4,16 @@
 #include "catalogue/QuorvelDoc.h"
 #include "platform/MessageBox.h"
 #include "shell/AboutDlg.h"
+#include "platform/FrameWnd.h"
+#include "shell/Global.h"
 #include "shell/MainFrame.h"
+#include "shell/ProgressViewer.h"
 #include "views/ContentListView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -177,4 +181,74 @@ TEST_F(QuorvelAppTest, AboutCommandShowsTheNormalisedFileVersion)
     EXPECT_TRUE(seen);
     EXPECT_EQ(shown, QStringLiteral("Quorvel S/W Version : 1.100"));
     EXPECT_FALSE(app.OnCmdMsg(12345));
+}
+
+TEST_F(QuorvelAppTest, SkinStoreGetsItsColoursAndFontRequestsAtStart)
+{
+    // The font requests only make fonts while a frame window exists; a probe frame shows that
+    // start-up asks for the three fonts with their faces, sizes and weights.
+    platform::FrameWnd probe;
+    CQuorvelApp app(Services());
+    ASSERT_TRUE(app.InitInstance());
+    const COLORREF colours[] = {RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0),
+                                RGB(178, 178, 178)};
+    for (UINT i = 0; i < 5; ++i)
+        EXPECT_EQ(g_global.GetColor(i), colours[i]) << i;
+    const struct {
+        int points;
+        bool bold;
+    } fonts[] = {{8, false}, {9, false}, {11, true}};
+    for (UINT slot = 0; slot < 3; ++slot) {
+        const auto font = g_global.GetSkinFont(slot);
+        ASSERT_TRUE(font.has_value()) << slot;
+        EXPECT_EQ(font->family(), QStringLiteral("Arial")) << slot;
+        EXPECT_EQ(font->pointSize(), fonts[slot].points) << slot;
+        EXPECT_EQ(font->bold(), fonts[slot].bold) << slot;
+    }
+    app.ExitInstance(0);
+}
+
+TEST_F(QuorvelAppTest, DocumentScanMovesTheFramesPopup)
+{
+    CQuorvelApp app(Services());
+    ASSERT_TRUE(app.InitInstance());
+    QProgressBar* bar = app.GetMainWnd()->GetProgressViewer()->ProgressBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value(), 0);
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    app.GetDocument()->SetFolder(empty.path());
+    app.GetDocument()->ReloadRecordings();
+    EXPECT_EQ(bar->value(), 10) << "an empty folder's scan reports 10 to the popup";
+    app.ExitInstance(0);
+}
+
+TEST_F(QuorvelAppTest, ClosingTheMainWindowEndsTheLoopEvenWithThePopupLeftShowing)
+{
+    CQuorvelApp app(Services());
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainWnd();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // An operation that ended by an exception leaves the popup up.
+    CProgressViewer* popup = frame->GetProgressViewer();
+    popup->SetProgress(30);
+    popup->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(popup->isVisible());
+
+    bool timedOut = false;
+    QTimer::singleShot(0, frame, [frame] { frame->PostMessage(WM_CLOSE); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(99);
+    });
+    watchdog.start(10000);
+    const int rc = QApplication::exec();
+    watchdog.stop();
+    EXPECT_FALSE(timedOut) << "the program kept running after its main window closed";
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(app.ExitInstance(rc), 0);
 }
