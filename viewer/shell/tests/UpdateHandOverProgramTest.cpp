@@ -97,8 +97,13 @@ TEST_F(HandOverProgramTest, DownloadedCopyReplacesTheViewerAndTheNewViewerRemove
     updater.setStandardErrorFile(log, QIODevice::Append);
     updater.start(m_update, {});
     ASSERT_TRUE(updater.waitForFinished(60000));
-    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(updater.exitCode(), 0) << "the copy ends without a window once the new viewer runs";
+    // The copy ends without a window once the new viewer runs. The new viewer ends any update
+    // copy still running at its start, so on a busy machine the copy may be stopped by it while
+    // it is still shutting down: either ending is right, a failure or any other signal is not.
+    const bool exitedCleanly = updater.exitStatus() == QProcess::NormalExit && updater.exitCode() == 0;
+    const bool endedByTheNewViewer = updater.exitStatus() == QProcess::CrashExit && updater.exitCode() == SIGTERM;
+    EXPECT_TRUE(exitedCleanly || endedByTheNewViewer)
+        << "status " << updater.exitStatus() << " code " << updater.exitCode();
 
     // The old viewer was asked to end.
     int status = 0;
