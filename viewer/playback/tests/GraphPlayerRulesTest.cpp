@@ -1,0 +1,243 @@
+// CGraphPlayer's rules checked on graphs that misbehave on purpose: how the frame count and the
+// frame time are derived from what the graph reports, a video stream that cannot be shown next
+// to one that can be heard, missing graph pieces, and control calls that fail.
+
+#include "playback/GraphPlayer.h"
+#include "platform/media/AudioRenderer.h"
+#include "platform/media/ClassRegistry.h"
+#include "platform/media/FilterGraph.h"
+#include "platform/media/VideoRenderer.h"
+#include "platform/media/tests/TestVideos.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace platform::media;
+using quorvel_test::ReadFrameIndex;
+using quorvel_test::TestVideo;
+using quorvel_test::VideoSpec;
+
+namespace
+{
+
+const bool kSilentAudio = [] {
+    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
+        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
+    return true;
+}();
+
+QString SmallAvi()
+{
+    VideoSpec spec;
+    spec.container = QStringLiteral("avi");
+    spec.frames = 20;
+    return TestVideo(spec);
+}
+
+// Puts a class's factory back the way the registry makes it once the test is done.
+class RegistryOverride
+{
+public:
+    RegistryOverride(const Clsid& id, ClassRegistry::Factory factory)
+        : m_id(id)
+    {
+        ClassRegistry::Instance().Register(id, std::move(factory));
+    }
+    ~RegistryOverride()
+    {
+        auto& registry = ClassRegistry::Instance();
+        if (m_id == CLSID_FilterGraph)
+            registry.Register(m_id, [] { return FilterGraph::Create(); });
+        else if (m_id == CLSID_DSoundRender)
+            registry.Register(m_id, [] { return std::make_shared<AudioRenderer>(); });
+        else if (m_id == CLSID_VideoMixingRenderer)
+            registry.Register(m_id, [] { return std::make_shared<VideoRenderer>(); });
+    }
+    RegistryOverride(const RegistryOverride&) = delete;
+    RegistryOverride& operator=(const RegistryOverride&) = delete;
+
+private:
+    Clsid m_id;
+};
+
+// What a graph tells the player about the file's length and frames.
+struct FrameFacts {
+    bool frameFormat; // the container counts frames
+    LONGLONG duration; // 100-ns units
+    LONGLONG frames; // the length in frames, when counted
+    std::optional<double> secondsPerFrame; // none: the stream gives no frame rate
+};
+
+class FactsGraph : public FilterGraph
+{
+public:
+    explicit FactsGraph(const FrameFacts& facts)
+        : m_facts(facts)
+    {
+    }
+    HRESULT SetTimeFormat(TimeFormat format) override
+    {
+        if (format == TimeFormat::Frame && !m_facts.frameFormat)
+            return VFW_E_NO_TIME_FORMAT;
+        m_frames = format == TimeFormat::Frame;
+        return S_OK;
+    }
+    HRESULT GetDuration(LONGLONG* duration) override
+    {
+        *duration = m_frames ? m_facts.frames : m_facts.duration;
+        return S_OK;
+    }
+    HRESULT GetAvgTimePerFrame(double* seconds) override
+    {
+        if (!m_facts.secondsPerFrame)
+            return E_FAIL;
+        *seconds = *m_facts.secondsPerFrame;
+        return S_OK;
+    }
+
+private:
+    FrameFacts m_facts;
+    bool m_frames = false;
+};
+
+// A video renderer that no stream can reach.
+class RefusingVideoRenderer : public VideoRenderer
+{
+public:
+    HRESULT LinkStream(GstElement*, GstPad*) override { return VFW_E_CANNOT_RENDER; }
+};
+
+// A graph whose run, pause and stop can be made to fail.
+class BalkingGraph : public FilterGraph
+{
+public:
+    explicit BalkingGraph(std::shared_ptr<bool> balk)
+        : m_balk(std::move(balk))
+    {
+    }
+    HRESULT Run() override { return *m_balk ? E_FAIL : FilterGraph::Run(); }
+    HRESULT Pause() override { return *m_balk ? E_FAIL : FilterGraph::Pause(); }
+    HRESULT Stop() override { return *m_balk ? E_FAIL : FilterGraph::Stop(); }
+
+private:
+    std::shared_ptr<bool> m_balk;
+};
+
+} // namespace
+
+TEST(GraphPlayerRules, FrameCountAndFrameTimeFromWhatTheGraphReports)
+{
+    const QString path = SmallAvi();
+    ASSERT_FALSE(path.isEmpty());
+    struct Case {
+        const char* name;
+        FrameFacts facts;
+        LONGLONG frameTime;
+        LONGLONG frameCount;
+    } cases[] = {
+        // The container counts the frames: frame time = duration / frame count, truncated.
+        { "ten seconds of 300 frames", { true, 100000000, 300, std::nullopt }, 333333, 300 },
+        { "frames counted, rate ignored", { true, 100000000, 250, 1.0 / 30 }, 400000, 250 },
+        // No frame count: the stream's time per frame in whole 100-ns units, then
+        // count = duration / frame time, truncated.
+        { "25 fps stream", { false, 100000000, 0, 0.04 }, 400000, 250 },
+        { "29.97 fps stream", { false, 100000000, 0, 1001.0 / 30000 }, 333666, 299 },
+        { "no rate: one thirtieth", { false, 100000000, 0, std::nullopt }, 333333, 300 },
+        { "no rate, odd length", { false, 99999899, 0, std::nullopt }, 333333, 299 },
+        // Answers that would divide by zero fall back instead.
+        { "zero rate", { false, 100000000, 0, 0.0 }, 333333, 300 },
+        { "zero frames counted", { true, 100000000, 0, 0.04 }, 400000, 250 },
+        { "more frames than time units", { true, 10, 300, 0.04 }, 400000, 0 },
+    };
+    for (const auto& c : cases) {
+        const FrameFacts facts = c.facts;
+        RegistryOverride graph(CLSID_FilterGraph, [facts] { return std::make_shared<FactsGraph>(facts); });
+        QWidget window;
+        CGraphPlayer player(&window);
+        ASSERT_EQ(player.OpenMedia(path), S_OK) << c.name;
+        EXPECT_EQ(player.GetDuration(), c.facts.duration) << c.name;
+        EXPECT_EQ(player.GetFrameTime(), c.frameTime) << c.name;
+        EXPECT_EQ(player.GetFrameCount(), c.frameCount) << c.name;
+        LONGLONG frame = -1;
+        EXPECT_EQ(player.GetCurrentFrame(&frame), S_OK) << c.name;
+    }
+}
+
+TEST(GraphPlayerRules, VideoThatCannotRenderLeavesTheSound)
+{
+    RegistryOverride refusing(CLSID_VideoMixingRenderer, [] { return std::make_shared<RefusingVideoRenderer>(); });
+    QWidget window;
+    CGraphPlayer player(&window);
+    ASSERT_EQ(player.OpenMedia(SmallAvi()), S_OK); // the audio stream rendered
+    EXPECT_EQ(player.GetState(), PlayerStopped);
+    EXPECT_FALSE(player.HasWindowlessControl());
+    EXPECT_EQ(player.GetWindowlessControl(), nullptr);
+    EXPECT_TRUE(player.HasAudio());
+    EXPECT_EQ(player.PlaceVideo(nullptr), E_ACCESSDENIED);
+    EXPECT_EQ(player.SetVolume(-600), S_OK);
+    EXPECT_TRUE(SUCCEEDED(player.Run()));
+    EXPECT_EQ(player.GetState(), PlayerRunning);
+    EXPECT_TRUE(SUCCEEDED(player.Stop()));
+}
+
+TEST(GraphPlayerRules, MissingGraphPiecesFailTheOpenAndCloseThePlayer)
+{
+    struct Case {
+        const char* name;
+        Clsid missing;
+    } cases[] = {
+        { "no filter graph", CLSID_FilterGraph },
+        { "no video renderer", CLSID_VideoMixingRenderer },
+    };
+    const QString path = SmallAvi();
+    for (const auto& c : cases) {
+        QWidget window;
+        CGraphPlayer player(&window);
+        ASSERT_EQ(player.OpenMedia(path), S_OK) << c.name;
+        ASSERT_EQ(player.Pause(), S_OK) << c.name;
+        RegistryOverride missing(c.missing, nullptr);
+        EXPECT_EQ(player.OpenMedia(path), REGDB_E_CLASSNOTREG) << c.name;
+        EXPECT_EQ(player.GetState(), PlayerClosed) << c.name; // the old graph went first
+        EXPECT_FALSE(player.HasWindowlessControl()) << c.name;
+        EXPECT_EQ(player.Run(), VFW_E_WRONG_STATE) << c.name;
+        EXPECT_EQ(player.DrainEvents(nullptr), E_POINTER) << c.name;
+    }
+}
+
+TEST(GraphPlayerRules, FailedControlCallsKeepTheState)
+{
+    auto balk = std::make_shared<bool>(false);
+    RegistryOverride graph(CLSID_FilterGraph, [balk] { return std::make_shared<BalkingGraph>(balk); });
+    QWidget window;
+    CGraphPlayer player(&window);
+    ASSERT_EQ(player.OpenMedia(SmallAvi()), S_OK);
+
+    // A frame before the start seeks nothing: the result is the pause's.
+    ASSERT_EQ(player.GetState(), PlayerStopped);
+    EXPECT_TRUE(SUCCEEDED(player.SeekToFrame(-1)));
+    EXPECT_EQ(player.GetState(), PlayerPaused);
+    EXPECT_EQ(player.SeekToFrame(-1), E_UNEXPECTED); // already paused: nothing was done
+    ASSERT_TRUE(SUCCEEDED(player.Run()));
+
+    *balk = true;
+    EXPECT_EQ(player.Pause(), E_FAIL);
+    EXPECT_EQ(player.GetState(), PlayerRunning);
+    EXPECT_EQ(player.Stop(), E_FAIL);
+    EXPECT_EQ(player.GetState(), PlayerRunning);
+    EXPECT_EQ(player.SeekToFrame(-1), E_FAIL); // the failed pause's result
+    EXPECT_EQ(player.GetState(), PlayerRunning);
+    EXPECT_EQ(player.SeekToFrame(5), S_OK); // the seek goes ahead after a failed pause
+    EXPECT_EQ(player.GetState(), PlayerRunning);
+
+    *balk = false;
+    ASSERT_TRUE(SUCCEEDED(player.Pause()));
+    *balk = true;
+    EXPECT_EQ(player.Run(), E_FAIL);
+    EXPECT_EQ(player.GetState(), PlayerPaused);
+    *balk = false;
+    player.ReleaseGraph();
+    EXPECT_EQ(player.GetState(), PlayerClosed);
+}
