@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace platform::media;
 using quorvel_test::ReadFrameIndex;
@@ -124,6 +126,60 @@ public:
 
 private:
     std::shared_ptr<bool> m_balk;
+};
+
+// A graph whose event queue the test fills and whose freeing of event parameters can fail.
+struct EventScript {
+    std::vector<long> queue;
+    int failFreeAt = -1; // index of the freeing that fails
+    std::vector<std::string> log;
+};
+
+class ScriptedEventsGraph : public FilterGraph
+{
+public:
+    explicit ScriptedEventsGraph(std::shared_ptr<EventScript> script)
+        : m_script(std::move(script))
+    {
+    }
+    HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long timeoutMs) override
+    {
+        m_script->log.push_back("get timeout " + std::to_string(timeoutMs));
+        if (m_script->queue.empty())
+            return E_ABORT;
+        *code = m_script->queue.front();
+        *param1 = *code * 10;
+        *param2 = *code * 100;
+        m_script->queue.erase(m_script->queue.begin());
+        return S_OK;
+    }
+    HRESULT FreeEventParams(long code, LONG_PTR param1, LONG_PTR param2) override
+    {
+        m_script->log.push_back("free " + std::to_string(code) + " " + std::to_string(param1) + " "
+            + std::to_string(param2));
+        return m_frees++ == m_script->failFreeAt ? E_OUTOFMEMORY : S_OK;
+    }
+
+private:
+    std::shared_ptr<EventScript> m_script;
+    int m_frees = 0;
+};
+
+class LoggingCallback : public GraphEventCallback
+{
+public:
+    explicit LoggingCallback(std::shared_ptr<EventScript> script)
+        : m_script(std::move(script))
+    {
+    }
+    void OnFilterGraphEvent(long code, LONG_PTR param1, LONG_PTR param2) override
+    {
+        m_script->log.push_back("event " + std::to_string(code) + " " + std::to_string(param1) + " "
+            + std::to_string(param2));
+    }
+
+private:
+    std::shared_ptr<EventScript> m_script;
 };
 
 } // namespace
@@ -240,4 +296,46 @@ TEST(GraphPlayerRules, FailedControlCallsKeepTheState)
     *balk = false;
     player.ReleaseGraph();
     EXPECT_EQ(player.GetState(), PlayerClosed);
+}
+
+TEST(GraphPlayerRules, DrainingHandsEachEventOverBeforeFreeingIt)
+{
+    using Log = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::vector<long> queue;
+        int failFreeAt;
+        HRESULT result;
+        Log log;
+    } cases[] = {
+        { "empty queue", {}, -1, S_OK, { "get timeout 0" } },
+        { "two events",
+            { 1, 2 },
+            -1,
+            S_OK,
+            { "get timeout 0", "event 1 10 100", "free 1 10 100", "get timeout 0", "event 2 20 200",
+                "free 2 20 200", "get timeout 0" } },
+        // A failed freeing ends the loop and is the result; the rest waits for the next drain.
+        { "freeing fails",
+            { 1, 2, 3 },
+            1,
+            E_OUTOFMEMORY,
+            { "get timeout 0", "event 1 10 100", "free 1 10 100", "get timeout 0", "event 2 20 200",
+                "free 2 20 200" } },
+    };
+    const QString path = SmallAvi();
+    for (const auto& c : cases) {
+        auto script = std::make_shared<EventScript>();
+        RegistryOverride graph(
+            CLSID_FilterGraph, [script] { return std::make_shared<ScriptedEventsGraph>(script); });
+        QWidget window;
+        CGraphPlayer player(&window);
+        ASSERT_EQ(player.OpenMedia(path), S_OK) << c.name;
+        script->queue = c.queue;
+        script->failFreeAt = c.failFreeAt;
+        script->log.clear();
+        LoggingCallback callback(script);
+        EXPECT_EQ(player.DrainEvents(&callback), c.result) << c.name;
+        EXPECT_EQ(script->log, c.log) << c.name;
+    }
 }
