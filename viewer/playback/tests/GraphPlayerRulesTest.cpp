@@ -339,3 +339,64 @@ TEST(GraphPlayerRules, DrainingHandsEachEventOverBeforeFreeingIt)
         EXPECT_EQ(script->log, c.log) << c.name;
     }
 }
+
+TEST(GraphPlayerRules, OpenAndReleaseFromEveryState)
+{
+    const QString good = SmallAvi();
+    VideoSpec randomSpec;
+    randomSpec.randomBytes = 50000;
+    const QString random = TestVideo(randomSpec);
+    ASSERT_FALSE(random.isEmpty());
+    enum class Action { OpenGood, OpenBad, Release };
+    struct Case {
+        PlayerState from;
+        Action action;
+        PlayerState to;
+    } cases[] = {
+        { PlayerRunning, Action::OpenGood, PlayerStopped },
+        { PlayerPaused, Action::OpenGood, PlayerStopped },
+        { PlayerStopped, Action::OpenGood, PlayerStopped },
+        { PlayerClosed, Action::OpenGood, PlayerStopped },
+        { PlayerRunning, Action::OpenBad, PlayerClosed },
+        { PlayerPaused, Action::OpenBad, PlayerClosed },
+        { PlayerStopped, Action::OpenBad, PlayerClosed },
+        { PlayerClosed, Action::OpenBad, PlayerClosed },
+        { PlayerRunning, Action::Release, PlayerClosed },
+        { PlayerPaused, Action::Release, PlayerClosed },
+        { PlayerStopped, Action::Release, PlayerClosed },
+        { PlayerClosed, Action::Release, PlayerClosed },
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.from) + " action " + std::to_string(static_cast<int>(c.action));
+        QWidget window;
+        CGraphPlayer player(&window);
+        if (c.from != PlayerClosed) {
+            ASSERT_EQ(player.OpenMedia(good), S_OK) << name;
+            if (c.from == PlayerRunning) {
+                ASSERT_TRUE(SUCCEEDED(player.Run())) << name;
+            } else if (c.from == PlayerPaused) {
+                ASSERT_TRUE(SUCCEEDED(player.Pause())) << name;
+            }
+        }
+        ASSERT_EQ(player.GetState(), c.from) << name;
+        switch (c.action) {
+        case Action::OpenGood:
+            EXPECT_EQ(player.OpenMedia(good), S_OK) << name;
+            EXPECT_TRUE(player.HasWindowlessControl()) << name;
+            // A fresh graph: stopped, so it runs at once and refuses a stop.
+            EXPECT_EQ(player.Stop(), VFW_E_WRONG_STATE) << name;
+            break;
+        case Action::OpenBad:
+            EXPECT_TRUE(FAILED(player.OpenMedia(random))) << name;
+            EXPECT_FALSE(player.HasWindowlessControl()) << name;
+            EXPECT_EQ(player.GetSeekingCaps(), 0u) << name;
+            break;
+        case Action::Release:
+            player.ReleaseGraph();
+            EXPECT_FALSE(player.HasWindowlessControl()) << name;
+            EXPECT_FALSE(player.HasAudio()) << name;
+            break;
+        }
+        EXPECT_EQ(player.GetState(), c.to) << name;
+    }
+}
