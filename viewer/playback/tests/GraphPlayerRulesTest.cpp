@@ -2,12 +2,12 @@
 // frame time are derived from what the graph reports, a video stream that cannot be shown next
 // to one that can be heard, missing graph pieces, and control calls that fail.
 
-#include "playback/GraphPlayer.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/VideoRenderer.h"
 #include "platform/media/tests/TestVideos.h"
+#include "playback/GraphPlayer.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -155,8 +155,8 @@ public:
     }
     HRESULT FreeEventParams(long code, LONG_PTR param1, LONG_PTR param2) override
     {
-        m_script->log.push_back("free " + std::to_string(code) + " " + std::to_string(param1) + " "
-            + std::to_string(param2));
+        m_script->log.push_back(
+            "free " + std::to_string(code) + " " + std::to_string(param1) + " " + std::to_string(param2));
         return m_frees++ == m_script->failFreeAt ? E_OUTOFMEMORY : S_OK;
     }
 
@@ -174,8 +174,8 @@ public:
     }
     void OnFilterGraphEvent(long code, LONG_PTR param1, LONG_PTR param2) override
     {
-        m_script->log.push_back("event " + std::to_string(code) + " " + std::to_string(param1) + " "
-            + std::to_string(param2));
+        m_script->log.push_back(
+            "event " + std::to_string(code) + " " + std::to_string(param1) + " " + std::to_string(param2));
     }
 
 private:
@@ -224,7 +224,8 @@ TEST(GraphPlayerRules, FrameCountAndFrameTimeFromWhatTheGraphReports)
 
 TEST(GraphPlayerRules, VideoThatCannotRenderLeavesTheSound)
 {
-    RegistryOverride refusing(CLSID_VideoMixingRenderer, [] { return std::make_shared<RefusingVideoRenderer>(); });
+    RegistryOverride refusing(
+        CLSID_VideoMixingRenderer, [] { return std::make_shared<RefusingVideoRenderer>(); });
     QWidget window;
     CGraphPlayer player(&window);
     ASSERT_EQ(player.OpenMedia(SmallAvi()), S_OK); // the audio stream rendered
@@ -309,17 +310,11 @@ TEST(GraphPlayerRules, DrainingHandsEachEventOverBeforeFreeingIt)
         Log log;
     } cases[] = {
         { "empty queue", {}, -1, S_OK, { "get timeout 0" } },
-        { "two events",
-            { 1, 2 },
-            -1,
-            S_OK,
+        { "two events", { 1, 2 }, -1, S_OK,
             { "get timeout 0", "event 1 10 100", "free 1 10 100", "get timeout 0", "event 2 20 200",
                 "free 2 20 200", "get timeout 0" } },
         // A failed freeing ends the loop and is the result; the rest waits for the next drain.
-        { "freeing fails",
-            { 1, 2, 3 },
-            1,
-            E_OUTOFMEMORY,
+        { "freeing fails", { 1, 2, 3 }, 1, E_OUTOFMEMORY,
             { "get timeout 0", "event 1 10 100", "free 1 10 100", "get timeout 0", "event 2 20 200",
                 "free 2 20 200" } },
     };
@@ -367,7 +362,8 @@ TEST(GraphPlayerRules, OpenAndReleaseFromEveryState)
         { PlayerClosed, Action::Release, PlayerClosed },
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(c.from) + " action " + std::to_string(static_cast<int>(c.action));
+        const std::string name
+            = std::to_string(c.from) + " action " + std::to_string(static_cast<int>(c.action));
         QWidget window;
         CGraphPlayer player(&window);
         if (c.from != PlayerClosed) {
