@@ -396,3 +396,29 @@ TEST(GraphPlayerRules, OpenAndReleaseFromEveryState)
         EXPECT_EQ(player.GetState(), c.to) << name;
     }
 }
+
+namespace
+{
+// A graph that cannot tell the file's length: a broken file.
+class LengthlessGraph : public FilterGraph
+{
+public:
+    HRESULT GetDuration(LONGLONG*) override { return E_FAIL; }
+};
+} // namespace
+
+TEST(GraphPlayerRules, FileWithoutALengthFailsTheOpen)
+{
+    const QString path = SmallAvi();
+    QWidget window;
+    CGraphPlayer player(&window);
+    ASSERT_EQ(player.OpenMedia(path), S_OK);
+    const LONGLONG frames = player.GetFrameCount();
+    RegistryOverride graph(CLSID_FilterGraph, [] { return std::make_shared<LengthlessGraph>(); });
+    EXPECT_EQ(player.OpenMedia(path), E_FAIL);
+    EXPECT_EQ(player.GetState(), PlayerClosed);
+    EXPECT_FALSE(player.HasWindowlessControl());
+    EXPECT_EQ(player.GetFrameCount(), frames); // the previous open's facts stay
+    LONGLONG position = -1;
+    EXPECT_EQ(player.GetMediaTime(&position), E_UNEXPECTED); // the graph went with the failure
+}
