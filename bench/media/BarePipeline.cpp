@@ -28,6 +28,8 @@ BarePipeline::BarePipeline(const std::string& path)
     m_convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     g_object_set(src, "location", path.c_str(), nullptr);
+    // The player converts with one thread per core; the reference does the same work the same way.
+    g_object_set(m_convert, "n-threads", 0u, nullptr);
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-buffers", 2, nullptr);
     gst_caps_unref(caps);

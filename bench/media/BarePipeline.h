@@ -1,6 +1,7 @@
 #pragma once
 // The reference: the least a GStreamer program does to show a file's frames in an appsink
-// (filesrc, decodebin, videoconvert to BGRx, audio into a synchronised fakesink).
+// (filesrc, decodebin, videoconvert to BGRx on one thread per core as the player's, audio into a
+// synchronised fakesink).
 
 #include <gst/gst.h>
 

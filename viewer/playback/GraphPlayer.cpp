@@ -306,11 +306,15 @@ HRESULT CGraphPlayer::SeekToTime(LONGLONG time)
 {
     if (!m_mediaControl || !m_mediaSeeking)
         return E_UNEXPECTED;
-    // Times the owners pass are frame starts (frame x frame time); the middle of that frame is
-    // safely inside it.
+    // Aim at the middle of the frame that holds the time: the frame time is truncated, so a
+    // frame's nominal start can fall just before the frame, and a time late in a frame must not
+    // reach into the next one.
     LONGLONG position = time;
-    if (time >= 0 && time <= std::numeric_limits<LONGLONG>::max() - m_frameTime)
-        position = time + m_frameTime / 2;
+    if (time >= 0 && m_frameTime > 0) {
+        const LONGLONG frameStart = time / m_frameTime * m_frameTime;
+        if (frameStart <= std::numeric_limits<LONGLONG>::max() - m_frameTime / 2)
+            position = frameStart + m_frameTime / 2;
+    }
     HRESULT hr = m_mediaSeeking->SetPositions(
         &position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     if (SUCCEEDED(hr) && m_state == PlayerStopped)

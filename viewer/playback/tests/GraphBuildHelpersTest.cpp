@@ -207,3 +207,46 @@ TEST(GraphBuildHelpers, SetUpWindowlessRenderer)
     EXPECT_EQ(control->GetAspectRatioMode(&mode), S_OK);
     EXPECT_EQ(mode, AspectRatioMode::None); // stretched to the rectangle
 }
+
+TEST(GraphBuildHelpers, PinRuleAsksTheDirectionOnlyOfPinsInTheWantedState)
+{
+    // Not connected, and its direction cannot be asked: a search for connected pins passes over
+    // it without asking, a search for free pins asks and gives up.
+    auto filter = std::make_shared<TestFilter>();
+    filter->AddFailing(VFW_E_NOT_CONNECTED, E_FAIL);
+    auto linkedIn = filter->Add(PinDirection::Input);
+    auto peerOwner = std::make_shared<TestFilter>();
+    Connect(linkedIn, peerOwner->Add(PinDirection::Output));
+
+    BOOL matches = 7;
+    const auto free = filter->Pins().front();
+    EXPECT_EQ((PinMatchRule { TRUE, PinDirection::Input }.Test(free, &matches)), S_OK);
+    EXPECT_EQ(matches, FALSE);
+    EXPECT_EQ((PinMatchRule { FALSE, PinDirection::Input }.Test(free, &matches)), E_FAIL);
+    EXPECT_EQ(matches, FALSE);
+    EXPECT_EQ((PinMatchRule { TRUE, PinDirection::Input }.Test(linkedIn, &matches)), S_OK);
+    EXPECT_EQ(matches, TRUE);
+    EXPECT_EQ((PinMatchRule { TRUE, PinDirection::Output }.Test(linkedIn, &matches)), S_OK);
+    EXPECT_EQ(matches, FALSE);
+
+    std::shared_ptr<Pin> found;
+    EXPECT_EQ(FindLinkedPin(filter, PinDirection::Input, &found), S_OK);
+    EXPECT_EQ(found, linkedIn);
+    EXPECT_EQ(FindPinByRule(filter, PinMatchRule { FALSE, PinDirection::Output }, &found), VFW_E_NOT_FOUND);
+    EXPECT_EQ(found, nullptr);
+}
+
+TEST(GraphBuildHelpers, RendererWhosePinsCannotBeListedIsDropped)
+{
+    FilterGraph graph;
+    auto renderer = std::make_shared<TestFilter>();
+    auto linkedIn = renderer->Add(PinDirection::Input);
+    auto upstream = std::make_shared<TestFilter>();
+    Connect(linkedIn, upstream->Add(PinDirection::Output));
+    ASSERT_EQ(graph.AddFilter(renderer, QStringLiteral("renderer")), S_OK);
+    renderer->enumResult = E_OUTOFMEMORY; // the search fails: counts as nothing connected
+    BOOL removed = FALSE;
+    EXPECT_EQ(DropUnconnectedRenderer(&graph, renderer, &removed), S_OK);
+    EXPECT_EQ(removed, TRUE);
+    EXPECT_TRUE(graph.Filters().empty());
+}

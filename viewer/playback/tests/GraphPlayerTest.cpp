@@ -352,6 +352,35 @@ TEST(GraphPlayer, SeekToTimeOnStoppedGraphCuesTheFrame)
     EXPECT_EQ(time / player.GetFrameTime(), 40);
 }
 
+TEST(GraphPlayer, SeekToTimeShowsTheFrameHoldingThatTime)
+{
+    // Any time inside a frame, its start included, shows that frame.
+    for (const char* container : { "avi", "mp4" }) {
+        QWidget window;
+        CGraphPlayer player(&window);
+        ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container, "29.97"))), S_OK);
+        ASSERT_EQ(player.Pause(), S_OK);
+        const LONGLONG frameTime = player.GetFrameTime();
+        struct Case {
+            LONGLONG time;
+            int frame;
+        } cases[] = {
+            { 20 * frameTime, 20 },
+            { 20 * frameTime + frameTime * 7 / 10, 20 },
+            { 21 * frameTime - frameTime / 10, 20 },
+            { 45 * frameTime + frameTime / 4, 45 },
+            { frameTime * 9 / 10, 0 },
+        };
+        for (const auto& c : cases) {
+            ASSERT_EQ(player.SeekToTime(c.time), S_OK) << container << " " << c.time;
+            EXPECT_EQ(ShownFrame(player), c.frame) << container << " " << c.time;
+            LONGLONG frame = -1;
+            ASSERT_EQ(player.GetCurrentFrame(&frame), S_OK);
+            EXPECT_EQ(frame, c.frame) << container << " " << c.time;
+        }
+    }
+}
+
 TEST(GraphPlayer, AudioOnlyAndVideoOnlyFiles)
 {
     QWidget window;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 using namespace platform::media;
@@ -148,6 +149,45 @@ TEST(MediaSettings, ElementDescriptions)
             EXPECT_EQ(props.size(), c.props);
         }
     }
+}
+
+TEST(MediaSettings, ReadFromSettingsWithDefaults)
+{
+    // The environment overrides win; without them the settings count, then the defaults.
+    const QByteArray savedSink = qgetenv("QUORVEL_AUDIO_SINK");
+    const QByteArray savedLimit = qgetenv("QUORVEL_MEDIA_TIMEOUT_MS");
+    qunsetenv("QUORVEL_AUDIO_SINK");
+    qunsetenv("QUORVEL_MEDIA_TIMEOUT_MS");
+    QSettings settings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
+    settings.clear();
+    settings.sync();
+    EXPECT_EQ(MediaSettings::AudioSink(), QStringLiteral("autoaudiosink"));
+    EXPECT_EQ(MediaSettings::WaitLimitMs(), 10000);
+
+    settings.setValue(QStringLiteral("Media/AudioSink"), QStringLiteral(" fakesink sync=true "));
+    settings.setValue(QStringLiteral("Media/WaitLimitMs"), 2500);
+    settings.sync();
+    EXPECT_EQ(MediaSettings::AudioSink(), QStringLiteral("fakesink sync=true"));
+    EXPECT_EQ(MediaSettings::WaitLimitMs(), 2500);
+
+    for (const char* bad : { "0", "-5", "soon" }) {
+        settings.setValue(QStringLiteral("Media/WaitLimitMs"), QString::fromLatin1(bad));
+        settings.sync();
+        EXPECT_EQ(MediaSettings::WaitLimitMs(), 10000) << bad;
+    }
+
+    qputenv("QUORVEL_MEDIA_TIMEOUT_MS", "1234");
+    EXPECT_EQ(MediaSettings::WaitLimitMs(), 1234);
+    settings.clear();
+    settings.sync();
+    if (savedSink.isEmpty())
+        qunsetenv("QUORVEL_AUDIO_SINK");
+    else
+        qputenv("QUORVEL_AUDIO_SINK", savedSink);
+    if (savedLimit.isEmpty())
+        qunsetenv("QUORVEL_MEDIA_TIMEOUT_MS");
+    else
+        qputenv("QUORVEL_MEDIA_TIMEOUT_MS", savedLimit);
 }
 
 TEST(FilterGraph, SourcePinsAreTheFileStreams)
