@@ -55,7 +55,7 @@ private:
 };
 
 // Settings written for one scope and removed again (the binary's settings already live in a
-// temporary folder, see SettingsIsolation.cpp).
+// temporary folder, see TestMain.cpp).
 class ScopedSettings {
 public:
     ~ScopedSettings()

@@ -21,27 +21,6 @@
 namespace quorvel_test
 {
 
-// The media tests read settings (audio sink, wait limit) from an empty temporary folder, never
-// from the user's own configuration.
-class MediaSettingsIsolation : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
-    }
-    void TearDown() override { m_dir.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-};
-
-inline ::testing::Environment* const kMediaSettingsIsolation
-    = ::testing::AddGlobalTestEnvironment(new MediaSettingsIsolation);
-
 struct VideoSpec {
     QString container = QStringLiteral("avi"); // avi or mp4
     QString fps = QStringLiteral("25"); // 25 or 29.97
