@@ -25,12 +25,6 @@ using quorvel_test::VideoSpec;
 namespace
 {
 
-const bool kSilentAudio = [] {
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
-    return true;
-}();
-
 QString SmallAvi()
 {
     VideoSpec spec;

@@ -26,13 +26,6 @@ using quorvel_test::VideoSpec;
 namespace
 {
 
-// Headless machines have no sound device: every test in this binary plays into a silent sink.
-const bool kSilentAudio = [] {
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
-    return true;
-}();
-
 struct Built {
     std::shared_ptr<FilterGraph> graph;
     std::shared_ptr<Filter> source;

@@ -21,6 +21,13 @@
 namespace quorvel_test
 {
 
+// Headless machines have no sound device: every test that includes this plays into a silent sink.
+inline const bool kSilentAudio = [] {
+    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
+        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
+    return true;
+}();
+
 struct VideoSpec {
     QString container = QStringLiteral("avi"); // avi or mp4
     QString fps = QStringLiteral("25"); // 25 or 29.97
