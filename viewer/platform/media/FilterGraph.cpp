@@ -284,22 +284,23 @@ HRESULT FilterGraph::EnsureCommitted()
     return m_commitResult;
 }
 
-std::shared_ptr<VideoRenderer> FilterGraph::ConnectedVideoRenderer() const
+template <typename Renderer> std::shared_ptr<Renderer> FilterGraph::ConnectedRenderer() const
 {
     for (const auto& filter : m_filters)
-        if (auto video = std::dynamic_pointer_cast<VideoRenderer>(filter);
-            video && video->InputPin()->IsConnected())
-            return video;
+        if (auto renderer = std::dynamic_pointer_cast<Renderer>(filter);
+            renderer && renderer->InputPin()->IsConnected())
+            return renderer;
     return nullptr;
+}
+
+std::shared_ptr<VideoRenderer> FilterGraph::ConnectedVideoRenderer() const
+{
+    return ConnectedRenderer<VideoRenderer>();
 }
 
 std::shared_ptr<AudioRenderer> FilterGraph::ConnectedAudioRenderer() const
 {
-    for (const auto& filter : m_filters)
-        if (auto audio = std::dynamic_pointer_cast<AudioRenderer>(filter);
-            audio && audio->InputPin()->IsConnected())
-            return audio;
-    return nullptr;
+    return ConnectedRenderer<AudioRenderer>();
 }
 
 // ---- control ----

@@ -99,6 +99,7 @@ private:
     void SetDecoderQos(bool enabled);
     std::shared_ptr<VideoRenderer> ConnectedVideoRenderer() const;
     std::shared_ptr<AudioRenderer> ConnectedAudioRenderer() const;
+    template <typename Renderer> std::shared_ptr<Renderer> ConnectedRenderer() const;
     void DeliverNotification();
 
     std::shared_ptr<GraphShared> m_shared;
