@@ -147,6 +147,18 @@ int selectFailuresLeft()
     return left--;
 }
 
+// What open and open64 share: fake devices first, then input paths mapped to fixtures.
+int openThroughFake(OpenFn realOpen, const char* path, int flags, mode_t mode)
+{
+    int result = -1;
+    if (interceptOpen(path, flags, result))
+        return result;
+    std::string storage;
+    if (const char* mapped = mapInputPath(path, storage))
+        path = mapped;
+    return realOpen(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -157,14 +169,8 @@ __attribute__((visibility("default"))) int open(const char* path, int flags, ...
     va_start(args, flags);
     mode_t mode = modeArgument(flags, args);
     va_end(args);
-    int result = -1;
-    if (interceptOpen(path, flags, result))
-        return result;
-    std::string storage;
-    if (const char* mapped = mapInputPath(path, storage))
-        path = mapped;
     static OpenFn realOpen = real<OpenFn>("open");
-    return realOpen(path, flags, mode);
+    return openThroughFake(realOpen, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
@@ -173,14 +179,8 @@ __attribute__((visibility("default"))) int open64(const char* path, int flags, .
     va_start(args, flags);
     mode_t mode = modeArgument(flags, args);
     va_end(args);
-    int result = -1;
-    if (interceptOpen(path, flags, result))
-        return result;
-    std::string storage;
-    if (const char* mapped = mapInputPath(path, storage))
-        path = mapped;
     static OpenFn realOpen64 = real<OpenFn>("open64");
-    return realOpen64(path, flags, mode);
+    return openThroughFake(realOpen64, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat(int dirfd, const char* path, int flags, ...)
