@@ -22,11 +22,15 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // cat FILE... > /dev/null, in chunks that fit any argument limit. False when cat failed.
 bool CatAll(const std::vector<std::string>& files)
@@ -37,7 +41,7 @@ bool CatAll(const std::vector<std::string>& files)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     bool ok = true;
     for (std::size_t first = 0; first < files.size() && ok; first += 1000) {
-        std::vector<char*> argv {const_cast<char*>(cat)};
+        std::vector<char*> argv { const_cast<char*>(cat) };
         for (std::size_t i = first; i < std::min(files.size(), first + 1000); ++i)
             argv.push_back(const_cast<char*>(files[i].c_str()));
         argv.push_back(nullptr);
@@ -100,7 +104,7 @@ int main(int argc, char** argv)
         samples += info.samples.size();
     }
     std::printf("recordings %lld (loaded data files %zu), fixes %zu, samples %zu\n",
-                static_cast<long long>(doc.GetPathArray().size()), files.size(), fixes, samples);
+        static_cast<long long>(doc.GetPathArray().size()), files.size(), fixes, samples);
     std::printf("cat of the data files: %.1f ms\n", catBest * 1000);
     std::printf("catalogue reload:      %.1f ms\n", reloadBest * 1000);
     std::printf("ratio reload / cat:    %.2f (goal <= 3)\n", reloadBest / catBest);

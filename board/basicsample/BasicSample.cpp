@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 gpointer basic_sample_parent_class = nullptr;
 
@@ -12,9 +13,7 @@ void basic_sample_class_init(gpointer klass, gpointer /*classData*/)
     basic_sample_parent_class = g_type_class_peek_parent(klass);
 }
 
-void basic_sample_init(GTypeInstance* /*instance*/, gpointer /*klass*/)
-{
-}
+void basic_sample_init(GTypeInstance* /*instance*/, gpointer /*klass*/) { }
 
 void writeAll(int fd, const char* data, size_t size)
 {
@@ -30,7 +29,7 @@ void writeAll(int fd, const char* data, size_t size)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -38,7 +37,7 @@ GType basic_sample_get_type(void)
 {
     static gsize typeId = 0;
     if (g_once_init_enter(&typeId)) {
-        GTypeInfo info{};
+        GTypeInfo info {};
         info.class_size = sizeof(BasicSampleClass);
         info.base_init = nullptr;
         info.base_finalize = nullptr;
@@ -79,4 +78,4 @@ int run_sample(void)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

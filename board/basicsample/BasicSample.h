@@ -7,7 +7,7 @@ G_BEGIN_DECLS
 
 struct BasicSample {
     GObject parent;
-    gpointer reserved;  // kept for the instance layout; nothing uses it
+    gpointer reserved; // kept for the instance layout; nothing uses it
 };
 
 struct BasicSampleClass {

@@ -8,7 +8,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-namespace {
+namespace
+{
 
 const char kInvalidHandle[] = "Error: Invalid Semaphore handler\n";
 
@@ -17,7 +18,7 @@ pthread_mutex_t* asMutex(SemHandle handle)
     return static_cast<pthread_mutex_t*>(handle);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -68,4 +69,4 @@ int DestroySem(SemHandle handle)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

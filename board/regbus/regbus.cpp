@@ -12,10 +12,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-constexpr unsigned long kRequestSlave = 0x0703;  // I2C_SLAVE
-constexpr unsigned long kRequestSmbus = 0x0720;  // I2C_SMBUS
+constexpr unsigned long kRequestSlave = 0x0703; // I2C_SLAVE
+constexpr unsigned long kRequestSmbus = 0x0720; // I2C_SMBUS
 
 constexpr uint8_t kSmbusRead = 1;
 constexpr uint8_t kSmbusWrite = 0;
@@ -30,8 +31,8 @@ struct SmbusTransfer {
     void* data;
 };
 
-constexpr uint8_t kPagedSlave = 0x5D;     // 16-bit registers, three pages
-constexpr uint8_t kMixedSlave = 0x38;     // byte registers, words at 2, 4, 6
+constexpr uint8_t kPagedSlave = 0x5D; // 16-bit registers, three pages
+constexpr uint8_t kMixedSlave = 0x38; // byte registers, words at 2, 4, 6
 constexpr uint8_t kPageRegister = 0xF0;
 constexpr int kHighestPage = 2;
 
@@ -43,7 +44,7 @@ const char kNotOpenMessage[] = "regbus was not openned!\n";
 int i2c_fd = -1;
 int i2c_number_of_client = 0;
 SemHandle hndlI2CSemaphore = nullptr;
-int lastpage = -1;  // page last selected on the paged device; kept across closes
+int lastpage = -1; // page last selected on the paged device; kept across closes
 
 // Guards the open count, the handle and the descriptor. Checking them and
 // entering the host's lock happen under it, so no caller can wait on a lock
@@ -60,7 +61,7 @@ int transfer(uint8_t slave, uint8_t readWrite, uint16_t reg, uint32_t size, void
     int r = ioctl(i2c_fd, kRequestSlave, static_cast<long>(slave));
     if (r < 0)
         return r;
-    SmbusTransfer t{readWrite, static_cast<uint8_t>(reg & 0xFF), size, data};
+    SmbusTransfer t { readWrite, static_cast<uint8_t>(reg & 0xFF), size, data };
     return ioctl(i2c_fd, kRequestSmbus, &t);
 }
 
@@ -102,7 +103,7 @@ int reg_page_map_set(uint8_t slave, uint16_t reg)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -199,4 +200,4 @@ int i2c_ioctl(int cmd, uint8_t slave, uint16_t reg, uint16_t* value)
     return result;
 }
 
-}  // extern "C"
+} // extern "C"

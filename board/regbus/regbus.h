@@ -16,12 +16,7 @@ extern "C" {
 // Opaque, pointer-sized lock handle made by the host's MakeSem; 0 = none.
 typedef void* SemHandle;
 
-enum {
-    I2C_CMD_OPEN = 0,
-    I2C_CMD_CLOSE = 1,
-    I2C_CMD_READ = 2,
-    I2C_CMD_WRITE = 3
-};
+enum { I2C_CMD_OPEN = 0, I2C_CMD_CLOSE = 1, I2C_CMD_READ = 2, I2C_CMD_WRITE = 3 };
 
 // Results: 0 success, -1 refused by the library, otherwise the failing
 // ioctl's negative result.

@@ -9,12 +9,13 @@
 #include <stdint.h>
 #include <stdio.h>
 
-namespace {
+namespace
+{
 
 void printUsage()
 {
-    static const char kRule[] =
-        "------------------------------------------------------------------------------\n";
+    static const char kRule[]
+        = "------------------------------------------------------------------------------\n";
     fputs("Usage : regpoke slave_addr r[|w] reg [value(if write cmd)]\n", stdout);
     fputs(kRule, stdout);
     fputs("slave_addr : slave address to be controlled\n", stdout);
@@ -63,7 +64,7 @@ bool parseHex(const char* text, unsigned int* out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

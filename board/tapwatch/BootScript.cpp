@@ -12,9 +12,11 @@
 
 extern char** environ;
 
-namespace BootScript {
+namespace BootScript
+{
 
-namespace {
+namespace
+{
 
 // Starts the program the way a shell starts a background job: its input is
 // /dev/null, and an interrupt or quit from the terminal that ends the monitor
@@ -28,11 +30,14 @@ int spawn(const char* path, char* const argv[])
         return rc;
     rc = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (rc == 0) {
-        struct sigaction ignore {};
+        struct sigaction ignore {
+        };
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        struct sigaction previousInt {};
-        struct sigaction previousQuit {};
+        struct sigaction previousInt {
+        };
+        struct sigaction previousQuit {
+        };
         sigaction(SIGINT, &ignore, &previousInt);
         sigaction(SIGQUIT, &ignore, &previousQuit);
         pid_t pid = 0;
@@ -44,12 +49,13 @@ int spawn(const char* path, char* const argv[])
     return rc;
 }
 
-}  // namespace
+} // namespace
 
 bool start(const char* path)
 {
     // Nobody waits for the script: let the kernel reap it.
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = SIG_DFL;
     action.sa_flags = SA_NOCLDWAIT;
     sigemptyset(&action.sa_mask);
@@ -59,11 +65,11 @@ bool start(const char* path)
     // interpret. A script without an interpreter line is handed to /bin/sh,
     // as the shell would have done.
     std::string scriptPath = path;
-    char* direct[] = {scriptPath.data(), nullptr};
+    char* direct[] = { scriptPath.data(), nullptr };
     int rc = spawn(path, direct);
     if (rc == ENOEXEC) {
         char shell[] = "/bin/sh";
-        char* viaShell[] = {shell, scriptPath.data(), nullptr};
+        char* viaShell[] = { shell, scriptPath.data(), nullptr };
         rc = spawn(shell, viaShell);
     }
     if (rc != 0) {
@@ -73,4 +79,4 @@ bool start(const char* path)
     return true;
 }
 
-}  // namespace BootScript
+} // namespace BootScript

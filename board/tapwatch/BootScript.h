@@ -1,7 +1,8 @@
 // Starts /root/boot_param_change in the background and does not wait for it.
 #pragma once
 
-namespace BootScript {
+namespace BootScript
+{
 
 inline constexpr const char* kPath = "/root/boot_param_change";
 
@@ -9,4 +10,4 @@ inline constexpr const char* kPath = "/root/boot_param_change";
 // and says why on standard error, when it could not be started.
 bool start(const char* path = kPath);
 
-}  // namespace BootScript
+} // namespace BootScript

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 constexpr uint16_t kTypeSync = 0;
 constexpr uint16_t kTypeKey = 1;
@@ -13,10 +14,11 @@ constexpr uint16_t kAbsY = 1;
 constexpr uint16_t kAbsJoystick = 2;
 constexpr uint16_t kAbsPressure = 24;
 
-}  // namespace
+} // namespace
 
 EventPrinter::EventPrinter(std::FILE* out, std::function<void()> startBootScript)
-    : m_out(out), m_startBootScript(std::move(startBootScript))
+    : m_out(out)
+    , m_startBootScript(std::move(startBootScript))
 {
 }
 
@@ -56,16 +58,16 @@ void EventPrinter::printTouch(const InputEventRecord& e)
             std::fprintf(m_out, "Y position: %d\n", e.value);
             return;
         case kAbsJoystick:
-            std::fprintf(m_out, "J(%2d,%2d,%2d)\n", (e.value >> 16) & 0xFF, (e.value >> 8) & 0xFF,
-                         e.value & 0xFF);
+            std::fprintf(
+                m_out, "J(%2d,%2d,%2d)\n", (e.value >> 16) & 0xFF, (e.value >> 8) & 0xFF, e.value & 0xFF);
             return;
         case kAbsPressure:
             std::fprintf(m_out, "Pressure  : %s\n", e.value == 1 ? "yes" : "no");
             return;
         default:
-            std::fprintf(m_out, "Touch Unknown: type %d(0x%08x), code %d(0x%08x), value %d(0x%08x)\n",
-                         e.type, static_cast<unsigned>(e.type), e.code, static_cast<unsigned>(e.code),
-                         e.value, static_cast<unsigned>(e.value));
+            std::fprintf(m_out, "Touch Unknown: type %d(0x%08x), code %d(0x%08x), value %d(0x%08x)\n", e.type,
+                static_cast<unsigned>(e.type), e.code, static_cast<unsigned>(e.code), e.value,
+                static_cast<unsigned>(e.value));
             return;
         }
     default:

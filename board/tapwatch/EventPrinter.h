@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <functional>
 
-class EventPrinter {
+class EventPrinter
+{
 public:
     EventPrinter(std::FILE* out, std::function<void()> startBootScript);
 
@@ -20,5 +21,5 @@ private:
     std::FILE* m_out;
     std::function<void()> m_startBootScript;
     bool m_firstEnter = true;
-    int m_syncCounter = 0;  // shared by both devices
+    int m_syncCounter = 0; // shared by both devices
 };

@@ -9,11 +9,11 @@
 struct InputEventRecord {
     static constexpr std::size_t kSize = 16;
 
-    uint32_t seconds = 0;       // offset 0, not used
-    uint32_t microseconds = 0;  // offset 4, not used
-    uint16_t type = 0;          // offset 8
-    uint16_t code = 0;          // offset 10
-    int32_t value = 0;          // offset 12
+    uint32_t seconds = 0; // offset 0, not used
+    uint32_t microseconds = 0; // offset 4, not used
+    uint16_t type = 0; // offset 8
+    uint16_t code = 0; // offset 10
+    int32_t value = 0; // offset 12
 
     static InputEventRecord decode(const unsigned char* bytes)
     {
@@ -40,8 +40,8 @@ struct InputEventRecord {
 private:
     static uint32_t readU32(const unsigned char* p)
     {
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+            | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
     }
     static void writeU32(unsigned char* p, uint32_t v)
     {

@@ -17,7 +17,8 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kReadBufferSize = 1024;
 
@@ -28,7 +29,7 @@ void printUsage()
                "       tapwatch touch\n"
                "or\n"
                "       tapwatch keypad_touch\n",
-               stdout);
+        stdout);
 }
 
 // Reads one buffer's worth of records and prints every whole one.
@@ -38,7 +39,7 @@ bool readAndPrint(int fd, const char* path, EventPrinter& printer, bool keypad)
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < static_cast<ssize_t>(InputEventRecord::kSize)) {
         std::printf("%s: read error -- read_bytes=%d(%d)", path, static_cast<int>(got),
-                    static_cast<int>(InputEventRecord::kSize));
+            static_cast<int>(InputEventRecord::kSize));
         return false;
     }
     const std::size_t records = static_cast<std::size_t>(got) / InputEventRecord::kSize;
@@ -60,7 +61,7 @@ int openDevice(const char* path)
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
 
     const int max_fd = open_touch_keypad && event_fd1 > event_fd ? event_fd1 : event_fd;
     std::printf("max_fd = %d\n", max_fd);
-    std::puts("\n\n");  // a line of two line breaks: three in all
+    std::puts("\n\n"); // a line of two line breaks: three in all
 
     EventPrinter printer(stdout, [] { BootScript::start(); });
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
         FD_SET(event_fd, &readSet);
         if (open_touch_keypad)
             FD_SET(event_fd1, &readSet);
-        timeval timeout{1, 0};
+        timeval timeout { 1, 0 };
 
         const int ready = select(max_fd + 1, &readSet, nullptr, nullptr, &timeout);
         if (ready == 0)
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
             // A select that keeps failing must not turn into a busy loop:
             // wait as long as a time-out would have before trying again.
             if (errno != EINTR) {
-                timespec pause{1, 0};
+                timespec pause { 1, 0 };
                 nanosleep(&pause, nullptr);
             }
             continue;

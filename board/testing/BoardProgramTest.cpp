@@ -30,17 +30,17 @@ std::vector<std::string> BoardProgramTest::fakeEnvironment(const std::vector<std
 }
 
 ChildResult BoardProgramTest::run(const std::string& program, const std::vector<std::string>& args,
-                                  const std::vector<std::string>& extraEnv, std::chrono::milliseconds timeout) const
+    const std::vector<std::string>& extraEnv, std::chrono::milliseconds timeout) const
 {
-    return ChildProcess::run(BoardTarget::instance().command(program, args), fakeEnvironment(extraEnv), timeout);
+    return ChildProcess::run(
+        BoardTarget::instance().command(program, args), fakeEnvironment(extraEnv), timeout);
 }
 
 std::unique_ptr<ChildProcess> BoardProgramTest::startProgram(const std::string& program,
-                                                             const std::vector<std::string>& args,
-                                                             const std::vector<std::string>& extraEnv) const
+    const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) const
 {
-    auto child = std::make_unique<ChildProcess>(BoardTarget::instance().command(program, args),
-                                                fakeEnvironment(extraEnv));
+    auto child = std::make_unique<ChildProcess>(
+        BoardTarget::instance().command(program, args), fakeEnvironment(extraEnv));
     if (!child->start())
         ADD_FAILURE() << child->error();
     return child;
@@ -61,8 +61,10 @@ std::vector<std::string> BoardProgramTest::logLines(const std::string& prefix) c
 std::string describe(const ChildResult& r)
 {
     std::ostringstream s;
-    s << "exited=" << r.exited << " code=" << r.exitCode << " signal=" << r.signal << " timedOut=" << r.timedOut
-      << "\n--- stdout ---\n" << r.out << "\n--- stderr ---\n" << r.err;
+    s << "exited=" << r.exited << " code=" << r.exitCode << " signal=" << r.signal
+      << " timedOut=" << r.timedOut << "\n--- stdout ---\n"
+      << r.out << "\n--- stderr ---\n"
+      << r.err;
     return s.str();
 }
 

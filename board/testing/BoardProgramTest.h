@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-class BoardProgramTest : public ::testing::Test {
+class BoardProgramTest : public ::testing::Test
+{
 protected:
     void SetUp() override;
 
@@ -28,10 +29,10 @@ protected:
     std::vector<std::string> fakeEnvironment(const std::vector<std::string>& extra = {}) const;
 
     ChildResult run(const std::string& program, const std::vector<std::string>& args,
-                    const std::vector<std::string>& extraEnv = {},
-                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
-    std::unique_ptr<ChildProcess> startProgram(const std::string& program, const std::vector<std::string>& args,
-                                               const std::vector<std::string>& extraEnv = {}) const;
+        const std::vector<std::string>& extraEnv = {},
+        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    std::unique_ptr<ChildProcess> startProgram(const std::string& program,
+        const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) const;
 
     // Lines of the shim's log that start with the prefix.
     std::vector<std::string> logLines(const std::string& prefix = "") const;

@@ -6,7 +6,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 std::string envOr(const char* name, const std::string& fallback)
 {
@@ -19,7 +20,7 @@ bool startsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-}  // namespace
+} // namespace
 
 BoardTarget& BoardTarget::instance()
 {
@@ -28,9 +29,9 @@ BoardTarget& BoardTarget::instance()
 }
 
 BoardTarget::BoardTarget()
-    : m_binDir(envOr("BOARD_BIN_DIR", BOARD_DEFAULT_BIN_DIR)),
-      m_qemu(envOr("BOARD_QEMU", "")),
-      m_sysroot(envOr("BOARD_QEMU_SYSROOT", "/usr/arm-linux-gnueabi"))
+    : m_binDir(envOr("BOARD_BIN_DIR", BOARD_DEFAULT_BIN_DIR))
+    , m_qemu(envOr("BOARD_QEMU", ""))
+    , m_sysroot(envOr("BOARD_QEMU_SYSROOT", "/usr/arm-linux-gnueabi"))
 {
 }
 
@@ -38,20 +39,20 @@ std::string BoardTarget::unavailableReason() const
 {
     if (emulated() && access(m_qemu.c_str(), X_OK) != 0)
         return std::string(kBoardTargetMissing) + ": no emulator at " + m_qemu;
-    for (const char* name : {"regpoke", "tapwatch", "libregbus.so", "libfakeboard.so", "regbusprobe"}) {
+    for (const char* name : { "regpoke", "tapwatch", "libregbus.so", "libfakeboard.so", "regbusprobe" }) {
         if (access(path(name).c_str(), R_OK) != 0)
             return std::string(kBoardTargetMissing) + ": " + path(name) + " was not built";
     }
     return {};
 }
 
-std::vector<std::string> BoardTarget::command(const std::string& program,
-                                              const std::vector<std::string>& args) const
+std::vector<std::string> BoardTarget::command(
+    const std::string& program, const std::vector<std::string>& args) const
 {
     std::vector<std::string> argv;
     if (emulated()) {
         // The shim is preloaded into the emulated program, not into qemu itself.
-        argv = {m_qemu, "-L", m_sysroot, "-E", "LD_PRELOAD=" + path("libfakeboard.so")};
+        argv = { m_qemu, "-L", m_sysroot, "-E", "LD_PRELOAD=" + path("libfakeboard.so") };
     }
     argv.push_back(path(program));
     argv.insert(argv.end(), args.begin(), args.end());
@@ -62,8 +63,8 @@ std::vector<std::string> BoardTarget::environment(const std::vector<std::string>
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (startsWith(*e, "LD_PRELOAD=") || startsWith(*e, "FAKEBOARD_") || startsWith(*e, "PROBE_") ||
-            startsWith(*e, "QEMU_"))
+        if (startsWith(*e, "LD_PRELOAD=") || startsWith(*e, "FAKEBOARD_") || startsWith(*e, "PROBE_")
+            || startsWith(*e, "QEMU_"))
             continue;
         env.emplace_back(*e);
     }

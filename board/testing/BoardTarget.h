@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-class BoardTarget {
+class BoardTarget
+{
 public:
     static BoardTarget& instance();
 

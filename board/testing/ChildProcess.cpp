@@ -12,7 +12,8 @@
 #include <utility>
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment)
-    : m_argv(std::move(argv)), m_environment(std::move(environment))
+    : m_argv(std::move(argv))
+    , m_environment(std::move(environment))
 {
 }
 
@@ -83,12 +84,13 @@ bool ChildProcess::pump(std::chrono::steady_clock::time_point deadline)
     pollfd fds[2];
     int count = 0;
     if (m_outFd >= 0)
-        fds[count++] = {m_outFd, POLLIN, 0};
+        fds[count++] = { m_outFd, POLLIN, 0 };
     if (m_errFd >= 0)
-        fds[count++] = {m_errFd, POLLIN, 0};
+        fds[count++] = { m_errFd, POLLIN, 0 };
     if (count == 0)
         return true;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
         return false;
     int ready = poll(fds, static_cast<nfds_t>(count), static_cast<int>(left.count()));
@@ -113,8 +115,8 @@ bool ChildProcess::pump(std::chrono::steady_clock::time_point deadline)
     return true;
 }
 
-bool ChildProcess::waitForOutput(const std::function<bool(const std::string&)>& done,
-                                 std::chrono::milliseconds timeout)
+bool ChildProcess::waitForOutput(
+    const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done(m_result.out)) {
@@ -171,23 +173,24 @@ ChildResult ChildProcess::finish(int signal, std::chrono::milliseconds timeout)
             break;
         }
         // Output is closed but the process has not ended yet: wait for its end.
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (m_pidFd >= 0) {
-            pollfd end{m_pidFd, POLLIN, 0};
+            pollfd end { m_pidFd, POLLIN, 0 };
             poll(&end, 1, static_cast<int>(left.count()) + 1);
         } else {
-            pollfd none{-1, 0, 0};
+            pollfd none { -1, 0, 0 };
             poll(&none, 1, 10);
         }
     }
     // Anything written between the deadline and the kill.
-    while ((m_outFd >= 0 || m_errFd >= 0) && pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) {
-    }
+    while ((m_outFd >= 0 || m_errFd >= 0)
+        && pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) { }
     return m_result;
 }
 
-ChildResult ChildProcess::run(std::vector<std::string> argv, std::vector<std::string> environment,
-                              std::chrono::milliseconds timeout)
+ChildResult ChildProcess::run(
+    std::vector<std::string> argv, std::vector<std::string> environment, std::chrono::milliseconds timeout)
 {
     ChildProcess child(std::move(argv), std::move(environment));
     if (!child.start()) {

@@ -9,15 +9,16 @@
 #include <vector>
 
 struct ChildResult {
-    bool exited = false;      // ended by exit (exitCode valid)
+    bool exited = false; // ended by exit (exitCode valid)
     int exitCode = -1;
-    int signal = 0;           // the signal that ended it, if any
-    bool timedOut = false;    // had to be killed after the deadline
+    int signal = 0; // the signal that ended it, if any
+    bool timedOut = false; // had to be killed after the deadline
     std::string out;
     std::string err;
 };
 
-class ChildProcess {
+class ChildProcess
+{
 public:
     ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment);
     ~ChildProcess();
@@ -30,8 +31,8 @@ public:
 
     // Collects output until the predicate holds for the standard output so far,
     // the child closes its output, or the timeout passes. True when it held.
-    bool waitForOutput(const std::function<bool(const std::string&)>& done,
-                       std::chrono::milliseconds timeout);
+    bool waitForOutput(
+        const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout);
     const std::string& outputSoFar() const { return m_result.out; }
 
     // Sends the signal (if not 0), then waits at most the timeout for the end;
@@ -39,7 +40,7 @@ public:
     ChildResult finish(int signal, std::chrono::milliseconds timeout);
 
     static ChildResult run(std::vector<std::string> argv, std::vector<std::string> environment,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(20));
+        std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 private:
     bool pump(std::chrono::steady_clock::time_point deadline);
@@ -50,7 +51,7 @@ private:
     pid_t m_pid = -1;
     int m_outFd = -1;
     int m_errFd = -1;
-    int m_pidFd = -1;  // readable once the child has ended (when the kernel has pidfds)
+    int m_pidFd = -1; // readable once the child has ended (when the kernel has pidfds)
     bool m_ended = false;
     std::string m_error;
     ChildResult m_result;

@@ -28,7 +28,8 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using OpenFn = int (*)(const char*, int, ...);
 using OpenAtFn = int (*)(int, const char*, int, ...);
@@ -36,8 +37,7 @@ using CloseFn = int (*)(int);
 using IoctlFn = int (*)(int, unsigned long, ...);
 using SelectFn = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
 
-template <typename Fn>
-Fn real(const char* name)
+template <typename Fn> Fn real(const char* name)
 {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
@@ -159,7 +159,7 @@ int openThroughFake(OpenFn realOpen, const char* path, int flags, mode_t mode)
     return realOpen(path, flags, mode);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -232,8 +232,8 @@ __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, 
             } else if (request == kRequestSmbus) {
                 auto* t = static_cast<SmbusTransfer*>(argument);
                 rc = it->second < 0 ? -EINVAL
-                                    : bus().smbus(static_cast<uint8_t>(it->second), t->read_write,
-                                                  t->command, t->size, t->data);
+                                    : bus().smbus(static_cast<uint8_t>(it->second), t->read_write, t->command,
+                                        t->size, t->data);
             } else {
                 logLine("i2c ioctl " + std::to_string(request) + " -> EINVAL");
                 rc = -EINVAL;
@@ -257,8 +257,8 @@ __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, 
     return rc;
 }
 
-__attribute__((visibility("default"))) int select(int nfds, fd_set* readSet, fd_set* writeSet,
-                                                  fd_set* errorSet, timeval* timeout)
+__attribute__((visibility("default"))) int select(
+    int nfds, fd_set* readSet, fd_set* writeSet, fd_set* errorSet, timeval* timeout)
 {
     if (selectFailuresLeft() > 0) {
         logLine("select -> ENOMEM");
@@ -273,17 +273,15 @@ __attribute__((visibility("default"))) int nanosleep(const timespec* request, ti
 {
     char text[64];
     std::snprintf(text, sizeof text, "sleep %ld.%09ld", static_cast<long>(request->tv_sec),
-                  static_cast<long>(request->tv_nsec));
+        static_cast<long>(request->tv_nsec));
     logLine(text);
     if (remaining != nullptr)
-        *remaining = timespec{0, 0};
+        *remaining = timespec { 0, 0 };
     return 0;
 }
 
 __attribute__((visibility("default"))) int posix_spawn(pid_t* pid, const char* path,
-                                                       const posix_spawn_file_actions_t*,
-                                                       const posix_spawnattr_t*, char* const argv[],
-                                                       char* const[])
+    const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const argv[], char* const[])
 {
     std::string line = std::string("spawn ") + path;
     for (int i = 1; argv[i] != nullptr; ++i)
@@ -294,4 +292,4 @@ __attribute__((visibility("default"))) int posix_spawn(pid_t* pid, const char* p
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

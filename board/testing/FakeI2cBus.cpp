@@ -7,7 +7,8 @@
 #include <sstream>
 #include <utility>
 
-namespace {
+namespace
+{
 
 constexpr uint8_t kPageRegister = 0xF0;
 constexpr uint32_t kByteData = 2;
@@ -25,9 +26,12 @@ std::string hex2(unsigned v)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
-FakeI2cBus::FakeI2cBus(Logger log) : m_log(std::move(log)) {}
+FakeI2cBus::FakeI2cBus(Logger log)
+    : m_log(std::move(log))
+{
+}
 
 bool FakeI2cBus::load(const std::string& path)
 {
@@ -62,9 +66,9 @@ bool FakeI2cBus::load(const std::string& path)
         } else if (kind == "fail-slave") {
             m_failSlave.insert(static_cast<uint8_t>(hex(a)));
         } else if (kind == "fail-read") {
-            m_failRead.insert({static_cast<uint8_t>(hex(a)), static_cast<uint8_t>(hex(b))});
+            m_failRead.insert({ static_cast<uint8_t>(hex(a)), static_cast<uint8_t>(hex(b)) });
         } else if (kind == "fail-write") {
-            m_failWrite.insert({static_cast<uint8_t>(hex(a)), static_cast<uint8_t>(hex(b))});
+            m_failWrite.insert({ static_cast<uint8_t>(hex(a)), static_cast<uint8_t>(hex(b)) });
         }
     }
     return true;
@@ -88,14 +92,16 @@ int FakeI2cBus::selectSlave(long address)
 int FakeI2cBus::smbus(uint8_t slave, uint8_t readWrite, uint8_t command, uint32_t size, void* data)
 {
     const bool read = (readWrite == 1);
-    const std::string what = std::string(read ? "read " : "write ") +
-                             (size == kWordData ? "word " : size == kByteData ? "byte " : "size?") +
-                             hex2(slave) + " " + hex2(command);
+    const std::string what = std::string(read ? "read " : "write ")
+        + (size == kWordData        ? "word "
+                : size == kByteData ? "byte "
+                                    : "size?")
+        + hex2(slave) + " " + hex2(command);
     if ((size != kByteData && size != kWordData) || data == nullptr) {
         m_log("i2c " + what + " -> EINVAL");
         return -EINVAL;
     }
-    if ((read && m_failRead.count({slave, command})) || (!read && m_failWrite.count({slave, command}))) {
+    if ((read && m_failRead.count({ slave, command })) || (!read && m_failWrite.count({ slave, command }))) {
         m_log("i2c " + what + " -> EIO");
         return -EIO;
     }
@@ -111,14 +117,17 @@ int FakeI2cBus::smbus(uint8_t slave, uint8_t readWrite, uint8_t command, uint32_
 // Bytes are logged in the order they travel on the bus.
 int FakeI2cBus::pagedTransfer(Device& d, uint8_t slave, bool read, uint8_t command, uint32_t size, void* data)
 {
-    const std::string what = std::string(read ? "read " : "write ") + "word " + hex2(slave) + " " + hex2(command);
+    const std::string what
+        = std::string(read ? "read " : "write ") + "word " + hex2(slave) + " " + hex2(command);
     if (size != kWordData) {
-        m_log(std::string("i2c ") + (read ? "read" : "write") + " byte " + hex2(slave) + " " + hex2(command) + " -> EIO");
+        m_log(std::string("i2c ") + (read ? "read" : "write") + " byte " + hex2(slave) + " " + hex2(command)
+            + " -> EIO");
         return -EIO;
     }
     uint16_t* word = static_cast<uint16_t*>(data);
     if (read) {
-        const uint16_t value = command == kPageRegister ? static_cast<uint16_t>(d.page) : d.words[d.page][command];
+        const uint16_t value
+            = command == kPageRegister ? static_cast<uint16_t>(d.page) : d.words[d.page][command];
         // Most significant byte first on the wire; SMBus puts the first byte low.
         const uint8_t first = static_cast<uint8_t>(value >> 8);
         const uint8_t second = static_cast<uint8_t>(value & 0xFF);
@@ -144,8 +153,8 @@ int FakeI2cBus::pagedTransfer(Device& d, uint8_t slave, bool read, uint8_t comma
 
 int FakeI2cBus::byteTransfer(Device& d, uint8_t slave, bool read, uint8_t command, uint32_t size, void* data)
 {
-    const std::string what = std::string(read ? "read " : "write ") + (size == kWordData ? "word " : "byte ") +
-                             hex2(slave) + " " + hex2(command);
+    const std::string what = std::string(read ? "read " : "write ") + (size == kWordData ? "word " : "byte ")
+        + hex2(slave) + " " + hex2(command);
     auto* bytes = static_cast<uint8_t*>(data);
     const uint8_t next = static_cast<uint8_t>(command + 1);
     if (read) {

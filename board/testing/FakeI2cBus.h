@@ -21,7 +21,8 @@
 #include <set>
 #include <string>
 
-class FakeI2cBus {
+class FakeI2cBus
+{
 public:
     using Logger = std::function<void(const std::string&)>;
 

@@ -3,7 +3,8 @@
 
 #include <string>
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();

@@ -23,9 +23,10 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
-std::atomic<bool> g_trace{true};
+std::atomic<bool> g_trace { true };
 std::mutex g_registryMutex;
 std::set<void*> g_liveHandles;
 int g_handleCount = 0;
@@ -61,8 +62,8 @@ unsigned long hex(const char* text)
 
 void hammer(int threads, int iterations)
 {
-    std::atomic<int> mismatches{0};
-    std::atomic<int> failures{0};
+    std::atomic<int> mismatches { 0 };
+    std::atomic<int> failures { 0 };
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t, iterations, &mismatches, &failures] {
@@ -87,14 +88,14 @@ void race(int rounds)
     for (int round = 0; round < rounds; ++round) {
         if (i2c_ioctl(I2C_CMD_OPEN, 0, 0, nullptr) != 0)
             break;
-        std::atomic<bool> started{false};
+        std::atomic<bool> started { false };
         std::thread reader([&started] {
             for (;;) {
                 uint16_t value = 0;
                 int r = i2c_ioctl(I2C_CMD_READ, 0x50, 0, &value);
                 started = true;
                 if (r != 0)
-                    return;  // closed under our feet: refused, not crashed
+                    return; // closed under our feet: refused, not crashed
             }
         });
         while (!started)
@@ -106,7 +107,7 @@ void race(int rounds)
     std::printf("race rounds=%d\n", completed);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -160,7 +161,7 @@ int DestroySem(SemHandle handle)
     return result ? std::atoi(result) : 0;
 }
 
-}  // extern "C"
+} // extern "C"
 
 int main(int argc, char** argv)
 {
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
         } else if (command == "read" || command == "rawread") {
             const char* s = next();
             const char* reg = next();
-            uint16_t value = 0xA5A5;  // shows which bytes the read wrote
+            uint16_t value = 0xA5A5; // shows which bytes the read wrote
             const auto slave = static_cast<uint8_t>(hex(s));
             const auto regNumber = static_cast<uint16_t>(hex(reg));
             int r = command == "read" ? i2c_ioctl(I2C_CMD_READ, slave, regNumber, &value)

@@ -6,9 +6,11 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace datagen {
+namespace datagen
+{
 
-namespace {
+namespace
+{
 
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
@@ -45,7 +47,8 @@ std::string Pad(int value, int width)
 std::string Fixed(double value, int decimals)
 {
     char buffer[64];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto [ptr, ec]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return "0";
     return std::string(buffer, ptr);
@@ -72,8 +75,9 @@ std::string WithChecksum(const std::string& body)
 
 ClockTime ClockTime::Plus(std::int64_t ms) const
 {
-    std::int64_t total = (DaysFromCivil(2000 + year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400
-                          + hour * 3600 + minute * 60 + second)
+    std::int64_t total
+        = (DaysFromCivil(2000 + year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400
+              + hour * 3600 + minute * 60 + second)
             * 1000
         + millisecond + ms;
     std::int64_t days = total / 86400000;
@@ -100,18 +104,26 @@ std::string TimeField(const ClockTime& t)
 {
     return Pad(t.hour, 2) + Pad(t.minute, 2) + Pad(t.second, 2) + '.' + Pad(t.millisecond, 3);
 }
-std::string DateYyMmDd(const ClockTime& t) { return Pad(t.year, 2) + Pad(t.month, 2) + Pad(t.day, 2); }
-std::string DateDdMmYy(const ClockTime& t) { return Pad(t.day, 2) + Pad(t.month, 2) + Pad(t.year, 2); }
+std::string DateYyMmDd(const ClockTime& t)
+{
+    return Pad(t.year, 2) + Pad(t.month, 2) + Pad(t.day, 2);
+}
+std::string DateDdMmYy(const ClockTime& t)
+{
+    return Pad(t.day, 2) + Pad(t.month, 2) + Pad(t.year, 2);
+}
 
-std::string SyncTimeSentence(const ClockTime& t) { return "$SYNCTIME," + TimeField(t) + ',' + DateYyMmDd(t) + ','; }
+std::string SyncTimeSentence(const ClockTime& t)
+{
+    return "$SYNCTIME," + TimeField(t) + ',' + DateYyMmDd(t) + ',';
+}
 
-std::string GprmcSentence(const ClockTime& t, char status, double latitude, double longitude, double knots,
-                          double course)
+std::string GprmcSentence(
+    const ClockTime& t, char status, double latitude, double longitude, double knots, double course)
 {
     return WithChecksum("$GPRMC," + TimeField(t) + ',' + status + ',' + NmeaCoordinate(latitude) + ','
-                        + (latitude < 0 ? 'S' : 'N') + ',' + NmeaCoordinate(longitude) + ','
-                        + (longitude < 0 ? 'W' : 'E') + ',' + Fixed(knots, 1) + ',' + Fixed(course, 1) + ','
-                        + DateDdMmYy(t) + ",,,A");
+        + (latitude < 0 ? 'S' : 'N') + ',' + NmeaCoordinate(longitude) + ',' + (longitude < 0 ? 'W' : 'E')
+        + ',' + Fixed(knots, 1) + ',' + Fixed(course, 1) + ',' + DateDdMmYy(t) + ",,,A");
 }
 
 std::string AcceleratorSentence(const ClockTime& t, double x, double y, double z)
@@ -123,7 +135,9 @@ std::string AcceleratorSentence(const ClockTime& t, double x, double y, double z
 std::string MakeDataFile(const DataFileSpec& spec)
 {
     std::string out;
-    out.reserve(static_cast<std::size_t>(spec.seconds) * (80 * spec.fixesPerSecond + 52 * spec.samplesPerSecond) + 64);
+    out.reserve(
+        static_cast<std::size_t>(spec.seconds) * (80 * spec.fixesPerSecond + 52 * spec.samplesPerSecond)
+        + 64);
     out += SyncTimeSentence(spec.start);
     out += "\r\n";
     for (int s = 0; s < spec.seconds; ++s) {
@@ -131,14 +145,14 @@ std::string MakeDataFile(const DataFileSpec& spec)
             const std::int64_t ms = s * 1000LL + f * 1000LL / spec.fixesPerSecond;
             const double step = static_cast<double>(ms) / 1000.0;
             out += GprmcSentence(spec.start.Plus(ms), spec.status, spec.latitude + step * 0.0001,
-                                 spec.longitude + step * 0.0001, spec.speedKnots, spec.course);
+                spec.longitude + step * 0.0001, spec.speedKnots, spec.course);
             out += "\r\n";
         }
         for (int a = 0; a < spec.samplesPerSecond; ++a) {
             const std::int64_t ms = s * 1000LL + a * 1000LL / spec.samplesPerSecond;
             const double phase = static_cast<double>(ms) / 1000.0;
-            out += AcceleratorSentence(spec.start.Plus(ms), 0.01 * std::sin(phase), -0.98 + 0.02 * std::cos(phase),
-                                       0.12);
+            out += AcceleratorSentence(
+                spec.start.Plus(ms), 0.01 * std::sin(phase), -0.98 + 0.02 * std::cos(phase), 0.12);
             out += "\r\n";
         }
     }
@@ -157,8 +171,8 @@ std::vector<RecordingSpec> MakeCardLayout(int count, int seconds)
         const char* folder;
         char letter;
     };
-    static const Slot slots[] = {{"NORMAL", 'N'}, {"NORMAL", 'N'}, {"NORMAL", 'N'}, {"EVENT", 'E'},
-                                 {"EVENT", 'F'},  {"PARKING", 'M'}, {"PARKING", 'S'}, {"NORMAL", 'A'}};
+    static const Slot slots[] = { { "NORMAL", 'N' }, { "NORMAL", 'N' }, { "NORMAL", 'N' }, { "EVENT", 'E' },
+        { "EVENT", 'F' }, { "PARKING", 'M' }, { "PARKING", 'S' }, { "NORMAL", 'A' } };
     std::vector<RecordingSpec> out;
     out.reserve(static_cast<std::size_t>(count));
     const ClockTime base;
@@ -184,8 +198,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::vector<std::filesystem::path> WriteCard(const std::filesystem::path& root,
-                                             const std::vector<RecordingSpec>& recordings)
+std::vector<std::filesystem::path> WriteCard(
+    const std::filesystem::path& root, const std::vector<RecordingSpec>& recordings)
 {
     std::vector<std::filesystem::path> dataFiles;
     std::filesystem::create_directories(root);
@@ -193,7 +207,9 @@ std::vector<std::filesystem::path> WriteCard(const std::filesystem::path& root,
         const std::filesystem::path folder = r.folder.empty() ? root : root / r.folder;
         // A placeholder with the container's magic, enough for anything that only lists files.
         const std::string video = r.extension == "mp4" || r.extension == "MP4"
-            ? std::string("\0\0\0\x18" "ftypisom\0\0\0\0isommp41", 24)
+            ? std::string("\0\0\0\x18"
+                          "ftypisom\0\0\0\0isommp41",
+                24)
             : std::string("RIFF\x04\0\0\0AVI LIST", 16);
         WriteFile(folder / (r.stem + '.' + r.extension), video);
         if (r.withData) {

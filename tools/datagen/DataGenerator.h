@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace datagen {
+namespace datagen
+{
 
 // A wall-clock time as the recorder writes it (two-digit year).
 struct ClockTime {
@@ -30,7 +31,7 @@ struct DataFileSpec {
     int seconds = 60;
     int fixesPerSecond = 1;
     int samplesPerSecond = 10;
-    double latitude = 37.5;   // decimal degrees of the first fix
+    double latitude = 37.5; // decimal degrees of the first fix
     double longitude = 127.0;
     double speedKnots = 10.5;
     double course = 123.9;
@@ -44,8 +45,8 @@ std::string DateDdMmYy(const ClockTime& t);
 
 // The sentences (without line ends).
 std::string SyncTimeSentence(const ClockTime& t);
-std::string GprmcSentence(const ClockTime& t, char status, double latitude, double longitude, double knots,
-                          double course);
+std::string GprmcSentence(
+    const ClockTime& t, char status, double latitude, double longitude, double knots, double course);
 std::string AcceleratorSentence(const ClockTime& t, double x, double y, double z);
 
 // A whole data file: the sync line, then for each second its fixes and samples, CR LF after
@@ -53,8 +54,8 @@ std::string AcceleratorSentence(const ClockTime& t, double x, double y, double z
 std::string MakeDataFile(const DataFileSpec& spec);
 
 struct RecordingSpec {
-    std::string folder;          // relative to the card root ("" = the root)
-    std::string stem;            // e.g. "20120123_131415N"
+    std::string folder; // relative to the card root ("" = the root)
+    std::string stem; // e.g. "20120123_131415N"
     std::string extension = "avi";
     bool withData = true;
     std::string dataFolder = "data"; // name of the data sub-folder (case may differ on a card)
@@ -70,8 +71,8 @@ std::string RecorderStem(const ClockTime& t, char kindLetter);
 std::vector<RecordingSpec> MakeCardLayout(int count, int seconds = 60);
 
 // Writes the videos (placeholders) and data files under `root`; returns the data files written.
-std::vector<std::filesystem::path> WriteCard(const std::filesystem::path& root,
-                                             const std::vector<RecordingSpec>& recordings);
+std::vector<std::filesystem::path> WriteCard(
+    const std::filesystem::path& root, const std::vector<RecordingSpec>& recordings);
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 

@@ -1,5 +1,5 @@
-// Renders the viewer's main window and its processing popup into PNG files, each composited on a plain backdrop through its window
-// region, so that the skin can be looked at without a display.
+// Renders the viewer's main window and its processing popup into PNG files, each composited on a plain
+// backdrop through its window region, so that the skin can be looked at without a display.
 //
 //   skindemo <output folder>
 

@@ -5,7 +5,7 @@
 
 struct tagACCELINFO {
     SYSTEMTIME time; // two-digit year
-    float x = 0;     // g
+    float x = 0; // g
     float y = 0;
     float z = 0;
 };

@@ -2,8 +2,12 @@
 
 #include <QSettings>
 
-namespace {
-QSettings Store() { return QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")); }
+namespace
+{
+QSettings Store()
+{
+    return QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
+}
 } // namespace
 
 QString CatalogueSettings::GpxCreator()
@@ -16,4 +20,7 @@ QString CatalogueSettings::MapHost()
     return Store().value(QStringLiteral("map/host"), QStringLiteral("localhost")).toString();
 }
 
-QString CatalogueSettings::DefaultMapPage() { return MapHost() + QStringLiteral("/quorvel_mapview/naver_map.html"); }
+QString CatalogueSettings::DefaultMapPage()
+{
+    return MapHost() + QStringLiteral("/quorvel_mapview/naver_map.html");
+}

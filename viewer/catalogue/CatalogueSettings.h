@@ -5,7 +5,8 @@
 
 #include <QString>
 
-class CatalogueSettings {
+class CatalogueSettings
+{
 public:
     static QString GpxCreator();
     static QString MapHost();

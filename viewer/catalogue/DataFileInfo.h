@@ -12,8 +12,8 @@
 
 struct tagDATAFILEINFO {
     std::int32_t loaded = 0; // 1 when a valid sync line and at least one more line were read
-    std::int32_t kind = -1;  // recording kind code, -1 or 0..6 (RecordingKind.h)
-    SYSTEMTIME syncTime;     // wall clock of video frame 0; two-digit year
+    std::int32_t kind = -1; // recording kind code, -1 or 0..6 (RecordingKind.h)
+    SYSTEMTIME syncTime; // wall clock of video frame 0; two-digit year
     std::vector<tagGPSINFO> fixes;
     std::vector<tagACCELINFO> samples;
 

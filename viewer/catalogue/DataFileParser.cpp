@@ -13,7 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 constexpr int kSyncTime = 0;
 constexpr int kGprmc = 1;
@@ -24,8 +25,14 @@ std::string_view Latin1View(const QByteArray& bytes)
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // A decimal number at the start of `s`: blanks skipped, optional sign, digits with an optional
 // fraction and exponent; reading stops at the first character that cannot continue it, and a text
@@ -83,7 +90,8 @@ double ReadNumber(std::string_view s)
     double v = 0;
     const auto [ptr, ec] = std::from_chars(s.data() + digitsStart, s.data() + i, v);
     if (ec != std::errc() || ptr != s.data() + i)
-        return platform::ReadLeadingDouble(s.substr(signPos, i - signPos)); // overflow and underflow as strtod
+        return platform::ReadLeadingDouble(
+            s.substr(signPos, i - signPos)); // overflow and underflow as strtod
     return negative ? -v : v;
 }
 
@@ -100,8 +108,14 @@ std::string_view Right(std::string_view s, std::size_t count)
 }
 
 // The integer in 16 bits, as a SYSTEMTIME field holds it.
-WORD ToWord(double v) { return static_cast<WORD>(static_cast<std::uint32_t>(platform::TruncToInt32(v))); }
-WORD ReadWord(std::string_view s) { return ToWord(ReadNumber(s)); }
+WORD ToWord(double v)
+{
+    return static_cast<WORD>(static_cast<std::uint32_t>(platform::TruncToInt32(v)));
+}
+WORD ReadWord(std::string_view s)
+{
+    return ToWord(ReadNumber(s));
+}
 
 void ReadTimeField(std::string_view t, SYSTEMTIME& st)
 {
@@ -135,7 +149,10 @@ void ReadDateDdMmYy(std::string_view d, SYSTEMTIME& st)
     st.wYear = ReadWord(Right(d, 2));
 }
 
-QString Text(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString Text(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Walks the comma-separated fields of a line: a field counts only when a comma follows it.
 // `handle(number, field)` sees fields 1..lastField (field 0, the tag, is skipped). Returns the
@@ -194,7 +211,10 @@ bool TagEquals(std::string_view tag, std::string_view upper)
 
 } // namespace
 
-CDataFileParser::CDataFileParser() { Reset(); }
+CDataFileParser::CDataFileParser()
+{
+    Reset();
+}
 
 void CDataFileParser::Reset()
 {
@@ -350,8 +370,8 @@ int CDataFileParser::ParseGprmc(std::string_view line)
         switch (number) {
         case 1:
             ReadTimeField(field, fix.time);
-            fix.timeText = Text(Mid(field, 0, 2)) + QLatin1Char(':') + Text(Mid(field, 2, 2)) + QLatin1Char(':')
-                + Text(Mid(field, 4, 2));
+            fix.timeText = Text(Mid(field, 0, 2)) + QLatin1Char(':') + Text(Mid(field, 2, 2))
+                + QLatin1Char(':') + Text(Mid(field, 4, 2));
             break;
         case 2:
             fix.status = field == "A" ? 'A' : 'V';
@@ -383,24 +403,49 @@ int CDataFileParser::ParseGprmc(std::string_view line)
         }
         default:
             ReadDateDdMmYy(field, fix.time);
-            fix.dateText = QLatin1String("20") + Text(Right(field, 2)) + QLatin1Char('/') + Text(Mid(field, 2, 2))
-                + QLatin1Char('/') + Text(Mid(field, 0, 2));
+            fix.dateText = QLatin1String("20") + Text(Right(field, 2)) + QLatin1Char('/')
+                + Text(Mid(field, 2, 2)) + QLatin1Char('/') + Text(Mid(field, 0, 2));
             break;
         }
     });
     return 1;
 }
 
-int CDataFileParser::GetSentenceType(const QString& line) { return GetSentenceType(Latin1View(line.toLatin1())); }
-int CDataFileParser::ParseSyncTime(const QString& line) { return ParseSyncTime(Latin1View(line.toLatin1())); }
-int CDataFileParser::ParseGprmc(const QString& line) { return ParseGprmc(Latin1View(line.toLatin1())); }
-int CDataFileParser::ParseAccelerator(const QString& line) { return ParseAccelerator(Latin1View(line.toLatin1())); }
+int CDataFileParser::GetSentenceType(const QString& line)
+{
+    return GetSentenceType(Latin1View(line.toLatin1()));
+}
+int CDataFileParser::ParseSyncTime(const QString& line)
+{
+    return ParseSyncTime(Latin1View(line.toLatin1()));
+}
+int CDataFileParser::ParseGprmc(const QString& line)
+{
+    return ParseGprmc(Latin1View(line.toLatin1()));
+}
+int CDataFileParser::ParseAccelerator(const QString& line)
+{
+    return ParseAccelerator(Latin1View(line.toLatin1()));
+}
 
 QString CDataFileParser::GetHeadingText(int course)
 {
     static const char16_t* const kNames[] = {
-        u"북북동", u"북동", u"동북동", u"동", u"동남동", u"남동", u"남남동", u"남",
-        u"남남서", u"남서", u"서남서", u"서", u"서북서", u"북서", u"북북서",
+        u"북북동",
+        u"북동",
+        u"동북동",
+        u"동",
+        u"동남동",
+        u"남동",
+        u"남남동",
+        u"남",
+        u"남남서",
+        u"남서",
+        u"서남서",
+        u"서",
+        u"서북서",
+        u"북서",
+        u"북북서",
     };
     const double d = course;
     if (d >= 348.75 || d < 11.25)
@@ -412,7 +457,8 @@ QString CDataFileParser::GetHeadingText(int course)
     return QStringLiteral(u"북");
 }
 
-namespace {
+namespace
+{
 
 // The creator text as an attribute value that stays ASCII: markup characters as entities,
 // anything beyond ASCII as a character reference, control characters dropped (XML forbids them).
@@ -463,12 +509,15 @@ QByteArray Pad(int value, int width)
     return digits;
 }
 
-QByteArray Fixed(double value) { return QByteArray::fromStdString(platform::FormatFixed(value)); }
+QByteArray Fixed(double value)
+{
+    return QByteArray::fromStdString(platform::FormatFixed(value));
+}
 
 } // namespace
 
-QByteArray CDataFileParser::BuildGpx(const std::vector<tagGPSINFO>& fixes, const QString& creator,
-                                     const QDateTime& utcNow)
+QByteArray CDataFileParser::BuildGpx(
+    const std::vector<tagGPSINFO>& fixes, const QString& creator, const QDateTime& utcNow)
 {
     QByteArray out;
     out.reserve(400 + static_cast<qsizetype>(fixes.size()) * 200);
@@ -503,18 +552,23 @@ QByteArray CDataFileParser::BuildGpx(const std::vector<tagGPSINFO>& fixes, const
     line(1, "creator=\"" + EscapeAttribute(creator) + '"');
     line(1, R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")");
     line(1, R"(xmlns="http://www.topografix.com/GPX/1/0")");
-    line(1, R"(xsi:schemaLocation="http://www.topografix.com/GPX/1/0 http://www.topografix.com/GPX/1/0/gpx.xsd">)");
-    line(1, "<time>" + year + '-' + Pad(date.month(), 2) + '-' + Pad(date.day(), 2) + 'T' + Pad(time.hour(), 2) + ':'
-                + Pad(time.minute(), 2) + ':' + Pad(time.second(), 2) + "Z</time>");
-    line(1, "<bounds minlat=\"" + Fixed(minLat) + "\" minlon=\"" + Fixed(minLon) + "\" maxlat=\"" + Fixed(maxLat)
-                + "\" maxlon=\"" + Fixed(maxLon) + "\"/>");
+    line(1,
+        R"(xsi:schemaLocation="http://www.topografix.com/GPX/1/0 http://www.topografix.com/GPX/1/0/gpx.xsd">)");
+    line(1,
+        "<time>" + year + '-' + Pad(date.month(), 2) + '-' + Pad(date.day(), 2) + 'T' + Pad(time.hour(), 2)
+            + ':' + Pad(time.minute(), 2) + ':' + Pad(time.second(), 2) + "Z</time>");
+    line(1,
+        "<bounds minlat=\"" + Fixed(minLat) + "\" minlon=\"" + Fixed(minLon) + "\" maxlat=\"" + Fixed(maxLat)
+            + "\" maxlon=\"" + Fixed(maxLon) + "\"/>");
     line(1, "<trk>");
     line(2, "<trkseg>");
     for (const tagGPSINFO& f : fixes) {
         const SYSTEMTIME& t = f.time;
         line(3, "<trkpt lat=\"" + Fixed(f.latitude) + "\" lon=\"" + Fixed(f.longitude) + "\">");
-        line(4, "<time>20" + Pad(t.wYear, 2) + '-' + Pad(t.wMonth, 2) + '-' + Pad(t.wDay, 2) + 'T' + Pad(t.wHour, 2)
-                    + ':' + Pad(t.wMinute, 2) + ':' + Pad(t.wSecond, 2) + '.' + Pad(t.wMilliseconds, 3) + "Z</time>");
+        line(4,
+            "<time>20" + Pad(t.wYear, 2) + '-' + Pad(t.wMonth, 2) + '-' + Pad(t.wDay, 2) + 'T'
+                + Pad(t.wHour, 2) + ':' + Pad(t.wMinute, 2) + ':' + Pad(t.wSecond, 2) + '.'
+                + Pad(t.wMilliseconds, 3) + "Z</time>");
         line(4, "<course>" + Fixed(f.course) + "</course>");
         line(4, "<speed>" + Fixed(f.speedKnots * 1852 / 3600) + "</speed>");
         line(3, "</trkpt>");
@@ -536,7 +590,8 @@ int CDataFileParser::WriteGpx(const QString& path, const std::vector<tagGPSINFO>
         return 0;
     if (target.exists() && (target.isDir() || !target.isWritable()))
         return 0;
-    const QByteArray bytes = BuildGpx(fixes, CatalogueSettings::GpxCreator(), QDateTime::currentDateTimeUtc());
+    const QByteArray bytes
+        = BuildGpx(fixes, CatalogueSettings::GpxCreator(), QDateTime::currentDateTimeUtc());
     const platform::WriteResult result = platform::WriteFileAtomically(path, bytes);
     if (!result.ok)
         throw platform::FileException(platform::FileException::Cause::WriteError, path, result.error);

@@ -18,7 +18,8 @@
 #include <string_view>
 #include <vector>
 
-class CDataFileParser {
+class CDataFileParser
+{
 public:
     CDataFileParser();
 
@@ -43,7 +44,8 @@ public:
     // platform::FileException and leaves an older file of that name untouched.
     int WriteGpx(const QString& path, const std::vector<tagGPSINFO>& fixes) const;
     // The exact bytes of such a file, with the given creator text and header time (UTC).
-    static QByteArray BuildGpx(const std::vector<tagGPSINFO>& fixes, const QString& creator, const QDateTime& utcNow);
+    static QByteArray BuildGpx(
+        const std::vector<tagGPSINFO>& fixes, const QString& creator, const QDateTime& utcNow);
 
     // 16-point compass name of a course in whole degrees.
     static QString GetHeadingText(int course);

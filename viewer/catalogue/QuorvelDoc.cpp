@@ -17,7 +17,8 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
+namespace
+{
 
 enum class EntryType { Directory, Regular, Other };
 
@@ -48,7 +49,8 @@ bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
         EntryType type = EntryType::Other;
         unsigned char dt = e->d_type;
         if (dt == DT_UNKNOWN) {
-            struct stat st {};
+            struct stat st {
+            };
             if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 dt = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
@@ -68,7 +70,8 @@ bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
 
 bool DirectoryIdentity(const QString& path, dev_t& dev, ino_t& ino)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     dev = st.st_dev;
@@ -83,9 +86,13 @@ QString Join(const QString& folder, const QString& name)
 
 // Finds, the way a FAT card would, the data file NAME.dat of a video in the folder's "data"
 // sub-folder whatever the case of either name. Only real folders and regular files count.
-class DataFolderIndex {
+class DataFolderIndex
+{
 public:
-    explicit DataFolderIndex(const QString& folder) : m_folder(folder) {}
+    explicit DataFolderIndex(const QString& folder)
+        : m_folder(folder)
+    {
+    }
 
     QString Find(const QString& dataName)
     {
@@ -158,7 +165,10 @@ QString DataFileName(const QString& mediaName)
 
 } // namespace
 
-CQuorvelDoc::CQuorvelDoc() : mapPage(CatalogueSettings::DefaultMapPage()) {}
+CQuorvelDoc::CQuorvelDoc()
+    : mapPage(CatalogueSettings::DefaultMapPage())
+{
+}
 
 CQuorvelDoc::~CQuorvelDoc() = default;
 
@@ -200,7 +210,7 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
     // Depth first, each folder before its sub-folders, without recursion (deep trees) and
     // without walking a folder twice (bind mounts can make loops even without links).
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::vector<QString> pending {start};
+    std::vector<QString> pending { start };
     std::vector<DirEntry> entries;
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
@@ -208,7 +218,7 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
         dev_t dev {};
         ino_t ino {};
         const bool isDirectory = DirectoryIdentity(current, dev, ino);
-        if (isDirectory && !seen.insert({dev, ino}).second)
+        if (isDirectory && !seen.insert({ dev, ino }).second)
             continue; // reached again through a loop
         // A folder that cannot be listed still counts as a folder without entries.
         list << current;
@@ -225,8 +235,8 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
 
 void CQuorvelDoc::ScanPattern(const QString& pattern)
 {
-    const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression matcher(
+        QRegularExpression::wildcardToRegularExpression(pattern), QRegularExpression::CaseInsensitiveOption);
     QStringList folders;
     CollectFolders(folder, folders);
     const int n = std::max<int>(1, static_cast<int>(folders.size()));
@@ -270,7 +280,7 @@ void CQuorvelDoc::SortByStartTime()
     // time converted once; the records themselves move once, at the end.
     const std::size_t count = infos.size();
     std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::vector<std::int64_t> keys(count);
     std::vector<char> keyKnown(count, 0);
     std::vector<char> loaded(count);

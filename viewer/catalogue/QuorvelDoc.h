@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-class CQuorvelDoc : public platform::Document {
+class CQuorvelDoc : public platform::Document
+{
 public:
     CQuorvelDoc();
     ~CQuorvelDoc() override;

@@ -1,6 +1,7 @@
 #include "catalogue/RecordingKind.h"
 
-namespace RecordingKind {
+namespace RecordingKind
+{
 
 QString GetText(int kind)
 {

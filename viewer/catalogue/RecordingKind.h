@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace RecordingKind {
+namespace RecordingKind
+{
 constexpr int Unknown = -1;
 constexpr int Continuous = 0;
 constexpr int Event = 1;

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-namespace TimeBase {
+namespace TimeBase
+{
 
 // Time per frame (100 ns units) of a video that reports none.
 constexpr std::int64_t DefaultFrameTime = 333333;

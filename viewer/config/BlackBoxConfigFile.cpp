@@ -356,6 +356,5 @@ BlackBoxConfigFile::WriteOutcome BlackBoxConfigFile::WriteClock(
     }
     if (ParentIsSymLink(clockPath, &out.error))
         return out;
-    return FromWriteResult(
-        WriteWholeFile(clockPath, FormatClock(date, time)));
+    return FromWriteResult(WriteWholeFile(clockPath, FormatClock(date, time)));
 }

@@ -2,7 +2,8 @@
 
 #include "platform/View.h"
 
-namespace platform {
+namespace platform
+{
 
 Document::~Document()
 {

@@ -10,11 +10,13 @@
 #include <QObject>
 #include <QPointer>
 
-namespace platform {
+namespace platform
+{
 
 class View;
 
-class Document {
+class Document
+{
 public:
     Document() = default;
     virtual ~Document();

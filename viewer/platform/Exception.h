@@ -7,11 +7,17 @@
 #include <exception>
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
-class Exception : public std::exception {
+class Exception : public std::exception
+{
 public:
-    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    explicit Exception(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toStdString())
+    {
+    }
     const char* what() const noexcept override { return m_utf8.c_str(); }
     virtual QString GetErrorMessage() const { return m_message; }
 

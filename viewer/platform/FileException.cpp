@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace platform
+{
 
 FileException FileException::FromErrno(int error, const QString& path, Cause fallback)
 {

@@ -7,15 +7,19 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
-class FileException : public Exception {
+class FileException : public Exception
+{
 public:
     enum class Cause { Generic, NotFound, AccessDenied, NotRegularFile, ReadError, WriteError };
 
     FileException(Cause cause, QString path, QString reason)
-        : Exception(QStringLiteral("%1: %2").arg(path, reason)), m_cause(cause), m_path(std::move(path)),
-          m_reason(std::move(reason))
+        : Exception(QStringLiteral("%1: %2").arg(path, reason))
+        , m_cause(cause)
+        , m_path(std::move(path))
+        , m_reason(std::move(reason))
     {
     }
     Cause GetCause() const { return m_cause; }

@@ -10,13 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 constexpr std::size_t kChunk = 64 * 1024;
 }
 
-LineReader::~LineReader() { Close(); }
+LineReader::~LineReader()
+{
+    Close();
+}
 
 void LineReader::Open(const QString& path)
 {
@@ -26,7 +31,8 @@ void LineReader::Open(const QString& path)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw FileException::FromErrno(errno, path);
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);

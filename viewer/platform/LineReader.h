@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-class LineReader {
+class LineReader
+{
 public:
     LineReader() = default;
     explicit LineReader(const QString& path) { Open(path); }
@@ -38,7 +40,7 @@ private:
     QString m_path;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0; // first unread byte
-    std::size_t m_end = 0;   // one past the last valid byte
+    std::size_t m_end = 0; // one past the last valid byte
     bool m_eof = false;
 };
 

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 
 std::int64_t LocalTimeToUnixSeconds(int year, int month, int day, int hour, int minute, int second);
 

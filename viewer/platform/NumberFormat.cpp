@@ -2,16 +2,18 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstdlib>
-#include <locale.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 locale_t CLocale()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -35,8 +37,8 @@ double ReadLeadingDoubleQ(const QString& text, std::size_t* consumed)
 {
     // Numbers are ASCII; anything else simply ends the number.
     const QByteArray latin = text.toLatin1();
-    return ReadLeadingDouble(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())),
-                             consumed);
+    return ReadLeadingDouble(
+        std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())), consumed);
 }
 
 std::string FormatFixed(double value, int decimals)
@@ -47,8 +49,8 @@ std::string FormatFixed(double value, int decimals)
         return value < 0 ? "-inf" : "inf";
     std::vector<char> buffer(400);
     for (;;) {
-        auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
+        auto [ptr, ec] = std::to_chars(
+            buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
         if (ec == std::errc())
             return std::string(buffer.data(), ptr);
         buffer.resize(buffer.size() * 2);
@@ -60,7 +62,8 @@ QString FormatFixedQ(double value, int decimals)
     return QString::fromLatin1(FormatFixed(value, decimals));
 }
 
-namespace {
+namespace
+{
 template <typename T> T TruncTo(double value)
 {
     if (std::isnan(value))
@@ -75,9 +78,21 @@ template <typename T> T TruncTo(double value)
 }
 } // namespace
 
-std::int64_t TruncToInt64(double value) { return TruncTo<std::int64_t>(value); }
-std::int32_t TruncToInt32(double value) { return TruncTo<std::int32_t>(value); }
-std::int16_t TruncToInt16(double value) { return TruncTo<std::int16_t>(value); }
-std::uint16_t TruncToUInt16(double value) { return TruncTo<std::uint16_t>(value); }
+std::int64_t TruncToInt64(double value)
+{
+    return TruncTo<std::int64_t>(value);
+}
+std::int32_t TruncToInt32(double value)
+{
+    return TruncTo<std::int32_t>(value);
+}
+std::int16_t TruncToInt16(double value)
+{
+    return TruncTo<std::int16_t>(value);
+}
+std::uint16_t TruncToUInt16(double value)
+{
+    return TruncTo<std::uint16_t>(value);
+}
 
 } // namespace platform

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform
+{
 
 // Reads a decimal floating-point number at the start of `text`: leading blanks are skipped, an
 // optional sign is taken, reading stops at the first character that cannot continue the number.

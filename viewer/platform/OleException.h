@@ -5,12 +5,15 @@
 #include "platform/Exception.h"
 #include "platform/WinTypes.h"
 
-namespace platform {
+namespace platform
+{
 
-class OleException : public Exception {
+class OleException : public Exception
+{
 public:
     explicit OleException(HRESULT code, QString message = {})
-        : Exception(message.isEmpty() ? DefaultMessage(code) : std::move(message)), m_code(code)
+        : Exception(message.isEmpty() ? DefaultMessage(code) : std::move(message))
+        , m_code(code)
     {
     }
     HRESULT GetCode() const { return m_code; }
@@ -18,7 +21,8 @@ public:
 private:
     static QString DefaultMessage(HRESULT code)
     {
-        return QStringLiteral("OLE error 0x%1").arg(static_cast<std::uint32_t>(code), 8, 16, QLatin1Char('0'));
+        return QStringLiteral("OLE error 0x%1")
+            .arg(static_cast<std::uint32_t>(code), 8, 16, QLatin1Char('0'));
     }
     HRESULT m_code;
 };

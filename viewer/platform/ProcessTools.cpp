@@ -14,8 +14,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 constexpr char kDeletedSuffix[] = " (deleted)";
 
@@ -90,7 +92,7 @@ bool WaitForExit(int pidfd, std::chrono::milliseconds wait)
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd p{pidfd, POLLIN, 0};
+        pollfd p { pidfd, POLLIN, 0 };
         const int r = ::poll(&p, 1, int(std::max<long long>(0, left.count())));
         if (r > 0)
             return true;
@@ -153,7 +155,7 @@ EndProcessResult EndProcess(pid_t pid, const QString& absolutePath, EndProcessLi
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
-    } closer{pidfd};
+    } closer { pidfd };
 
     if (WaitForExit(pidfd, std::chrono::milliseconds(0)))
         return EndProcessResult::Ended;

@@ -9,7 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 // The absolute path of this process's program file; empty when it cannot be read or the file
 // is gone.
@@ -24,14 +25,14 @@ QString ExecutablePathOf(pid_t pid);
 std::vector<pid_t> FindProcessesByExecutable(const QString& absolutePath);
 
 struct EndProcessLimits {
-    std::chrono::milliseconds termWait{3000}; // after the polite request
-    std::chrono::milliseconds killWait{2000}; // after the forced end
+    std::chrono::milliseconds termWait { 3000 }; // after the polite request
+    std::chrono::milliseconds killWait { 2000 }; // after the forced end
 };
 
 enum class EndProcessResult {
-    Ended,    // it ended (politely or by force) or had already gone
-    NotOurs,  // by the time we got hold of it, the pid no longer ran `absolutePath` as our user
-    Failed    // it could not be signalled, or outlived both waits
+    Ended, // it ended (politely or by force) or had already gone
+    NotOurs, // by the time we got hold of it, the pid no longer ran `absolutePath` as our user
+    Failed // it could not be signalled, or outlived both waits
 };
 
 // Asks `pid` to end (SIGTERM), and forces it (SIGKILL) only when it is still there after

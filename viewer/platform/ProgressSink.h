@@ -2,9 +2,11 @@
 // Where a long operation reports how far it is. The processing popup implements it; operations
 // that run without one report to nobody. Values are percent, 0 to 100.
 
-namespace platform {
+namespace platform
+{
 
-class ProgressSink {
+class ProgressSink
+{
 public:
     virtual ~ProgressSink() = default;
     virtual void SetProgress(int percent) = 0;

@@ -3,7 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace platform {
+namespace platform
+{
 
 WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes, SymlinkPolicy links)
 {

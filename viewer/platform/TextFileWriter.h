@@ -7,11 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
 enum class SymlinkPolicy {
     Follow, // a link at the target path is written through (ordinary desktop behaviour)
-    Refuse  // a link planted at the target path makes the write fail
+    Refuse // a link planted at the target path makes the write fail
 };
 
 struct WriteResult {
@@ -20,8 +21,8 @@ struct WriteResult {
 };
 
 // Writes `bytes` exactly as given.
-WriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes,
-                                SymlinkPolicy links = SymlinkPolicy::Follow);
+WriteResult WriteFileAtomically(
+    const QString& path, const QByteArray& bytes, SymlinkPolicy links = SymlinkPolicy::Follow);
 
 // Joins Latin-1 lines with CR LF after every line (the form the recorder and GPX readers expect).
 QByteArray JoinCrLf(const QStringList& lines);

@@ -4,8 +4,10 @@
 
 #include <QLocale>
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 QString BlockName(std::uint16_t language, std::uint16_t codePage)
 {
@@ -15,7 +17,8 @@ QString BlockName(std::uint16_t language, std::uint16_t codePage)
         .toUpper();
 }
 
-class ProgramResource final : public VersionResource {
+class ProgramResource final : public VersionResource
+{
 public:
     bool Load() const override { return true; }
 
@@ -63,10 +66,18 @@ std::uint16_t UserDefaultLangID()
         std::uint16_t sub;
     };
     static const Entry table[] = {
-        {QLocale::Korean, 0x12, 1},   {QLocale::English, 0x09, 1},  {QLocale::German, 0x07, 1},
-        {QLocale::French, 0x0C, 1},   {QLocale::Japanese, 0x11, 1}, {QLocale::Chinese, 0x04, 2},
-        {QLocale::Spanish, 0x0A, 3},  {QLocale::Italian, 0x10, 1},  {QLocale::Russian, 0x19, 1},
-        {QLocale::Portuguese, 0x16, 2}, {QLocale::Dutch, 0x13, 1},  {QLocale::Polish, 0x15, 1},
+        { QLocale::Korean, 0x12, 1 },
+        { QLocale::English, 0x09, 1 },
+        { QLocale::German, 0x07, 1 },
+        { QLocale::French, 0x0C, 1 },
+        { QLocale::Japanese, 0x11, 1 },
+        { QLocale::Chinese, 0x04, 2 },
+        { QLocale::Spanish, 0x0A, 3 },
+        { QLocale::Italian, 0x10, 1 },
+        { QLocale::Russian, 0x19, 1 },
+        { QLocale::Portuguese, 0x16, 2 },
+        { QLocale::Dutch, 0x13, 1 },
+        { QLocale::Polish, 0x15, 1 },
     };
     const QLocale::Language lang = QLocale().language(); // the system locale unless set otherwise
     for (const auto& e : table) {

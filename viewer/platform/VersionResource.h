@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
-class VersionResource {
+class VersionResource
+{
 public:
     virtual ~VersionResource() = default;
 

@@ -2,9 +2,11 @@
 
 #include "platform/Document.h"
 
-namespace platform {
+namespace platform
+{
 
-View::View(Document* document, QWidget* parent) : QWidget(parent)
+View::View(Document* document, QWidget* parent)
+    : QWidget(parent)
 {
     if (document)
         document->AddView(this);
@@ -16,8 +18,14 @@ View::~View()
         m_document->RemoveView(this);
 }
 
-void View::OnUpdate(View*, LPARAM, QObject*) { update(); }
+void View::OnUpdate(View*, LPARAM, QObject*)
+{
+    update();
+}
 
-void View::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void View::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
 
 } // namespace platform

@@ -6,11 +6,13 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace platform
+{
 
 class Document;
 
-class View : public QWidget {
+class View : public QWidget
+{
     Q_OBJECT
 public:
     // A view created with a document attaches itself to it, after the views created before it.

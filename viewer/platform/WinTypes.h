@@ -37,7 +37,10 @@ struct SYSTEMTIME {
     friend bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
 };
 
-constexpr HRESULT MakeHResult(std::uint32_t v) { return static_cast<HRESULT>(v); }
+constexpr HRESULT MakeHResult(std::uint32_t v)
+{
+    return static_cast<HRESULT>(v);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -57,8 +60,14 @@ constexpr HRESULT VFW_E_WRONG_STATE = MakeHResult(0x80040227u);
 constexpr HRESULT VFW_E_TIMEOUT = MakeHResult(0x8004022Eu);
 constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = MakeHResult(0x80040265u);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // Dialog and message-box results.
 constexpr int IDOK = 1;

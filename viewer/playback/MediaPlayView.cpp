@@ -4,7 +4,8 @@
 
 #include <QPalette>
 
-CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent)
+    : platform::View(document, parent)
 {
     // Views stand on the program's white client background.
     QPalette pal = palette();

@@ -6,7 +6,8 @@
 
 class CQuorvelDoc;
 
-class CMediaPlayView : public platform::View {
+class CMediaPlayView : public platform::View
+{
     Q_OBJECT
 public:
     explicit CMediaPlayView(platform::Document* document = nullptr, QWidget* parent = nullptr);

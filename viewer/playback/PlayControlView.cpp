@@ -4,7 +4,8 @@
 
 #include <QPalette>
 
-CPlayControlView::CPlayControlView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+CPlayControlView::CPlayControlView(platform::Document* document, QWidget* parent)
+    : platform::View(document, parent)
 {
     // Views stand on the program's white client background.
     QPalette pal = palette();

@@ -6,7 +6,8 @@
 
 class CQuorvelDoc;
 
-class CPlayControlView : public platform::View {
+class CPlayControlView : public platform::View
+{
     Q_OBJECT
 public:
     explicit CPlayControlView(platform::Document* document = nullptr, QWidget* parent = nullptr);

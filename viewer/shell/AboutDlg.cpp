@@ -7,7 +7,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 QLabel* MakeLabel(QWidget* parent, const QRect& dlu, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -16,7 +17,8 @@ QLabel* MakeLabel(QWidget* parent, const QRect& dlu, const QString& text)
 }
 } // namespace
 
-CAboutDlg::CAboutDlg() : CSkinDialog(IDD, nullptr)
+CAboutDlg::CAboutDlg()
+    : CSkinDialog(IDD, nullptr)
 {
     setWindowTitle(QString::fromUtf8("Quorvel 정보"));
     SetTemplateSize(235, 46);
@@ -27,7 +29,8 @@ CAboutDlg::CAboutDlg() : CSkinDialog(IDD, nullptr)
     const QRect iconRect = platform::Dialog::MapDialogRect(QRect(11, 11, 21, 20));
     m_icon->setGeometry(QRect(iconRect.topLeft(), icon.isNull() ? iconRect.size() : QSize(32, 32)));
     if (!icon.isNull())
-        m_icon->setPixmap(QPixmap::fromImage(icon).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_icon->setPixmap(
+            QPixmap::fromImage(icon).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     m_version = MakeLabel(client, QRect(40, 7, 119, 8), QString::fromUtf8("Quorvel 버전 1.0"));
     platform::SetDlgCtrlID(m_version, kVersionId);

@@ -7,7 +7,8 @@
 class QLabel;
 class QPushButton;
 
-class CAboutDlg : public CSkinDialog {
+class CAboutDlg : public CSkinDialog
+{
     Q_OBJECT
 public:
     static constexpr UINT IDD = 100;

@@ -14,12 +14,16 @@
 
 CMainFrame::ViewFactories CMainFrame::DefaultViews()
 {
-    return ViewFactories{&CContentListView::CreateObject, &CMapView::CreateObject,
-                         &CPrintView::CreateObject,       &CMediaPlayView::CreateObject,
-                         &CPlayControlView::CreateObject, &CAccelSensorGraphView::CreateObject};
+    return ViewFactories { &CContentListView::CreateObject, &CMapView::CreateObject,
+        &CPrintView::CreateObject, &CMediaPlayView::CreateObject, &CPlayControlView::CreateObject,
+        &CAccelSensorGraphView::CreateObject };
 }
 
-CMainFrame::CMainFrame(QWidget* parent) : CSkinFrameWnd(parent), m_factories(DefaultViews()) {}
+CMainFrame::CMainFrame(QWidget* parent)
+    : CSkinFrameWnd(parent)
+    , m_factories(DefaultViews())
+{
+}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -60,7 +64,7 @@ void CMainFrame::SetLayoutSizes(const QSize& wh)
 
 void CMainFrame::DestroySplitters()
 {
-    for (CMultiViewSplitter* s : {&m_wndRightSplitter, &m_wndLeftSplitter, &m_wndSplitter}) {
+    for (CMultiViewSplitter* s : { &m_wndRightSplitter, &m_wndLeftSplitter, &m_wndSplitter }) {
         for (QObject* child : s->children()) {
             if (child->isWidgetType() && child != &m_wndLeftSplitter && child != &m_wndRightSplitter)
                 delete child;
@@ -87,16 +91,16 @@ BOOL CMainFrame::OnCreateClient(platform::CreateContext* context)
         m_wndSplitter.SetColumnInfo(1, w - kLeftWidth, kMinPane);
     }
     const bool left = outer
-        && m_wndLeftSplitter.CreateStatic(&m_wndSplitter, 3, 1, WS_CHILD | WS_VISIBLE,
-                                          UINT(m_wndSplitter.IdFromRowCol(0, 0)));
+        && m_wndLeftSplitter.CreateStatic(
+            &m_wndSplitter, 3, 1, WS_CHILD | WS_VISIBLE, UINT(m_wndSplitter.IdFromRowCol(0, 0)));
     if (left) {
         m_wndLeftSplitter.SetColumnInfo(0, kLeftWidth, kMinPane);
         m_wndLeftSplitter.SetRowInfo(0, h - kMapHeight, kMinPane);
         m_wndLeftSplitter.SetRowInfo(1, kMapHeight, kMinPane);
     }
     const bool right = left
-        && m_wndRightSplitter.CreateStatic(&m_wndSplitter, 3, 1, WS_CHILD | WS_VISIBLE,
-                                           UINT(m_wndSplitter.IdFromRowCol(0, 1)));
+        && m_wndRightSplitter.CreateStatic(
+            &m_wndSplitter, 3, 1, WS_CHILD | WS_VISIBLE, UINT(m_wndSplitter.IdFromRowCol(0, 1)));
     if (!right) {
         DestroySplitters();
         return FALSE;
@@ -107,24 +111,28 @@ BOOL CMainFrame::OnCreateClient(platform::CreateContext* context)
     m_wndRightSplitter.SetRowInfo(2, kGraphHeight, kMinPane);
 
     const int rightWidth = w - kLeftWidth;
-    m_nListViewId = m_wndLeftSplitter.AddView(0, 0, m_factories.list, QSize(kLeftWidth, h - kMapHeight), context);
+    m_nListViewId
+        = m_wndLeftSplitter.AddView(0, 0, m_factories.list, QSize(kLeftWidth, h - kMapHeight), context);
     m_nMapViewId = m_wndLeftSplitter.AddView(1, 0, m_factories.map, QSize(kLeftWidth, kMapHeight), context);
     m_nPrintViewId = m_wndLeftSplitter.AddView(2, 0, m_factories.print, QSize(0, 0), context);
-    m_nVideoViewId = m_wndRightSplitter.AddView(0, 0, m_factories.video, QSize(rightWidth, h - kVideoReserve), context);
-    m_nControlBarId
-        = m_wndRightSplitter.AddView(1, 0, m_factories.controlBar, QSize(rightWidth, kControlBarHeight), context);
-    m_nGraphViewId = m_wndRightSplitter.AddView(2, 0, m_factories.graph, QSize(rightWidth, kGraphHeight), context);
+    m_nVideoViewId
+        = m_wndRightSplitter.AddView(0, 0, m_factories.video, QSize(rightWidth, h - kVideoReserve), context);
+    m_nControlBarId = m_wndRightSplitter.AddView(
+        1, 0, m_factories.controlBar, QSize(rightWidth, kControlBarHeight), context);
+    m_nGraphViewId
+        = m_wndRightSplitter.AddView(2, 0, m_factories.graph, QSize(rightWidth, kGraphHeight), context);
 
     // Every caller of the getters relies on getting its view: a view that cannot be created (or
     // is not of its class) fails the frame's creation instead of leaving a null view behind.
-    if (!GetContentListView() || !GetMapView() || !GetPrintView() || !GetMediaPlayView() || !GetPlayControlView()
-        || !GetAccelSensorGraphView()) {
+    if (!GetContentListView() || !GetMapView() || !GetPrintView() || !GetMediaPlayView()
+        || !GetPlayControlView() || !GetAccelSensorGraphView()) {
         DestroySplitters();
-        m_nPrintViewId = m_nListViewId = m_nVideoViewId = m_nControlBarId = m_nMapViewId = m_nGraphViewId = -1;
+        m_nPrintViewId = m_nListViewId = m_nVideoViewId = m_nControlBarId = m_nMapViewId = m_nGraphViewId
+            = -1;
         return FALSE;
     }
 
-    for (CMultiViewSplitter* s : {&m_wndSplitter, &m_wndLeftSplitter, &m_wndRightSplitter}) {
+    for (CMultiViewSplitter* s : { &m_wndSplitter, &m_wndLeftSplitter, &m_wndRightSplitter }) {
         s->SetLocked(1);
         s->SetGapAndBorder(2, 2);
     }

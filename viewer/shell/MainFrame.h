@@ -21,7 +21,8 @@ class CMediaPlayView;
 class CPlayControlView;
 class CAccelSensorGraphView;
 
-class CMainFrame : public CSkinFrameWnd {
+class CMainFrame : public CSkinFrameWnd
+{
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 1024;

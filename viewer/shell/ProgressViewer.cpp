@@ -4,7 +4,8 @@
 
 #include <QProgressBar>
 
-CProgressViewer::CProgressViewer(QWidget* parent) : CSkinDialog(IDD, parent)
+CProgressViewer::CProgressViewer(QWidget* parent)
+    : CSkinDialog(IDD, parent)
 {
     setWindowTitle(QString::fromUtf8("처리중 입니다."));
     // A pop-up with a caption and a modal frame, hidden until an operation shows it.

@@ -10,14 +10,14 @@
 #include <QPointer>
 #include <QProgressBar>
 
-
-class CProgressViewer : public CSkinDialog, public platform::ProgressSink {
+class CProgressViewer : public CSkinDialog, public platform::ProgressSink
+{
     Q_OBJECT
 public:
     static constexpr UINT IDD = 108;
     static constexpr int kBarId = 1013;
-    static constexpr int kTemplateWidth = 252;  // dialog units
-    static constexpr int kTemplateHeight = 22;  // dialog units
+    static constexpr int kTemplateWidth = 252; // dialog units
+    static constexpr int kTemplateHeight = 22; // dialog units
 
     explicit CProgressViewer(QWidget* parent = nullptr);
     ~CProgressViewer() override;

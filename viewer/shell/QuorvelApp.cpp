@@ -14,7 +14,8 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 
-namespace {
+namespace
+{
 CQuorvelApp* g_theApp = nullptr;
 } // namespace
 
@@ -35,9 +36,13 @@ CQuorvelApp::Services CQuorvelApp::DefaultServices()
     return s;
 }
 
-CQuorvelApp::CQuorvelApp() : CQuorvelApp(DefaultServices()) {}
+CQuorvelApp::CQuorvelApp()
+    : CQuorvelApp(DefaultServices())
+{
+}
 
-CQuorvelApp::CQuorvelApp(Services services) : m_services(std::move(services))
+CQuorvelApp::CQuorvelApp(Services services)
+    : m_services(std::move(services))
 {
     const Services defaults = DefaultServices();
     if (!m_services.startImaging)
@@ -76,7 +81,8 @@ BOOL CQuorvelApp::InitInstance()
 {
     // 1-3. The update hand-over, decided by the name of our own file.
     IsNormalInstance();
-    if (UpdateHandOver::Run(m_services.ownProgramPath(), m_services.handOver) == UpdateHandOver::Outcome::EndProcess)
+    if (UpdateHandOver::Run(m_services.ownProgramPath(), m_services.handOver)
+        == UpdateHandOver::Outcome::EndProcess)
         return FALSE; // the new viewer runs now; this process ends without a window
 
     // 4-7. Platform services.

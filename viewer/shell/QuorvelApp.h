@@ -21,7 +21,8 @@ class CMainFrame;
 class CQuorvelDoc;
 class QPrinter;
 
-class CQuorvelApp {
+class CQuorvelApp
+{
 public:
     static constexpr UINT ID_APP_ABOUT = 57664;
     static constexpr UINT ID_FILE_PRINT_SETUP = 57606;

@@ -2,7 +2,8 @@
 
 #include <QSettings>
 
-namespace {
+namespace
+{
 QString Key(int i)
 {
     return QStringLiteral("Recent File List/File%1").arg(i + 1);

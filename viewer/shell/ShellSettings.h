@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-class ShellSettings {
+class ShellSettings
+{
 public:
     static constexpr int kRecentFileCount = 4;
 

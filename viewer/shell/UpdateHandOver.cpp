@@ -1,7 +1,7 @@
 #include "shell/UpdateHandOver.h"
 
-#include "platform/ProcessTools.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,8 @@ BOOL LaunchProcess(const QString& programPath)
 {
     if (platform::StartProgramDetached(programPath))
         return TRUE;
-    platform::ShowAppMessage(nullptr, QStringLiteral("Failed to create process."), MB_OK | MB_ICONINFORMATION);
+    platform::ShowAppMessage(
+        nullptr, QStringLiteral("Failed to create process."), MB_OK | MB_ICONINFORMATION);
     return FALSE;
 }
 
@@ -55,8 +56,8 @@ bool UpdateHandOver::ReplaceProgramFile(const QString& source, const QString& ta
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QFileInfo targetInfo(target);
-    QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
-                       + QStringLiteral(".XXXXXX"));
+    QTemporaryFile out(
+        targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
     if (!out.open())
         return false;
     char buffer[64 * 1024];
@@ -82,12 +83,12 @@ bool UpdateHandOver::ReplaceProgramFile(const QString& source, const QString& ta
     return true;
 }
 
-namespace {
+namespace
+{
 
 void EndAll(const UpdateHandOver::Services& s, const QString& path)
 {
-    for (int i = 0; i < UpdateHandOver::kMaxKillsPerRound && s.killOne(path) != 0; ++i) {
-    }
+    for (int i = 0; i < UpdateHandOver::kMaxKillsPerRound && s.killOne(path) != 0; ++i) { }
 }
 
 void Pause(const UpdateHandOver::Services& s, std::chrono::milliseconds ms)

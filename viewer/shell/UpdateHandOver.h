@@ -20,12 +20,13 @@ int KillProcessByName(const QString& programPath);
 // it. On failure shows "Failed to create process." and returns FALSE.
 BOOL LaunchProcess(const QString& programPath);
 
-class UpdateHandOver {
+class UpdateHandOver
+{
 public:
     static QString ViewerFileName() { return QStringLiteral("quorvel"); }
     static QString UpdateFileName() { return QStringLiteral("quorvelupdate"); }
     static constexpr int kDeleteTries = 100;
-    static constexpr std::chrono::milliseconds kRetryPause{100};
+    static constexpr std::chrono::milliseconds kRetryPause { 100 };
     // Upper bound of one "end every matching process" round; each KillProcessByName is bounded too.
     static constexpr int kMaxKillsPerRound = 64;
 
@@ -37,7 +38,7 @@ public:
 
     enum class Outcome {
         RunAsViewer, // go on and open the main window
-        EndProcess   // the new viewer has been started; this process ends without a window
+        EndProcess // the new viewer has been started; this process ends without a window
     };
 
     // 1 for a normal viewer, 0 for the update copy (the file name, compared lower-cased);

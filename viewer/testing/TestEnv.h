@@ -11,9 +11,13 @@
 #include <string>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
-class ScopedTz {
+class ScopedTz
+{
 public:
     explicit ScopedTz(const char* tz)
     {
@@ -39,7 +43,8 @@ private:
 };
 
 // Switches LC_NUMERIC for the scope; Active() is false when the locale is not installed.
-class ScopedNumericLocale {
+class ScopedNumericLocale
+{
 public:
     explicit ScopedNumericLocale(const char* name)
     {
@@ -56,7 +61,8 @@ private:
 
 // Settings written for one scope and removed again (the binary's settings already live in a
 // temporary folder, see TestMain.cpp).
-class ScopedSettings {
+class ScopedSettings
+{
 public:
     ~ScopedSettings()
     {

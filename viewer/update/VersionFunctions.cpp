@@ -2,7 +2,8 @@
 
 #include "platform/VersionResource.h"
 
-namespace {
+namespace
+{
 
 QString Hex2(unsigned v)
 {
@@ -24,8 +25,8 @@ QString GetVersionInfoString(const platform::VersionResource* module, const QStr
     return GetVersionInfoString(module, valueName, platform::UserDefaultLangID());
 }
 
-QString GetVersionInfoString(const platform::VersionResource* module, const QString& valueName,
-                             std::uint16_t userLangId)
+QString GetVersionInfoString(
+    const platform::VersionResource* module, const QString& valueName, std::uint16_t userLangId)
 {
     const platform::VersionResource& res = module ? *module : platform::ProgramVersionResource();
     if (!res.Load())
@@ -37,8 +38,8 @@ QString GetVersionInfoString(const platform::VersionResource* module, const QStr
         const auto b = [&](int i) { return unsigned(static_cast<unsigned char>(translation->at(i))); };
         const unsigned language = b(0) | (b(1) << 8);
         const unsigned codePage = b(2) | (b(3) << 8);
-        path = QStringLiteral("\\StringFileInfo\\") + Hex2(language >> 8) + Hex2(language) + Hex2(codePage >> 8)
-            + Hex2(codePage) + QLatin1Char('\\') + valueName;
+        path = QStringLiteral("\\StringFileInfo\\") + Hex2(language >> 8) + Hex2(language)
+            + Hex2(codePage >> 8) + Hex2(codePage) + QLatin1Char('\\') + valueName;
     } else {
         path = QStringLiteral("\\StringFileInfo\\") + Hex2(userLangId >> 8) + Hex2(userLangId)
             + QStringLiteral("04B0\\") + valueName;

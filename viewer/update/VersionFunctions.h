@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 class VersionResource;
 }
 
@@ -14,8 +15,8 @@ class VersionResource;
 // with code page 04B0. Empty when the block, the translation or the value is missing.
 QString GetVersionInfoString(const platform::VersionResource* module, const QString& valueName);
 // The same with the fallback language given explicitly.
-QString GetVersionInfoString(const platform::VersionResource* module, const QString& valueName,
-                             std::uint16_t userLangId);
+QString GetVersionInfoString(
+    const platform::VersionResource* module, const QString& valueName, std::uint16_t userLangId);
 
 // "1.1.0.0" -> "1.100": the first part, a point, then all later parts run together, so that
 // versions compare as decimal numbers. Empty for an empty text or one without a point.

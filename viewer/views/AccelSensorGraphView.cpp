@@ -4,7 +4,8 @@
 
 #include <QPalette>
 
-CAccelSensorGraphView::CAccelSensorGraphView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+CAccelSensorGraphView::CAccelSensorGraphView(platform::Document* document, QWidget* parent)
+    : platform::View(document, parent)
 {
     // Views stand on the program's white client background.
     QPalette pal = palette();

@@ -6,7 +6,8 @@
 
 class CQuorvelDoc;
 
-class CAccelSensorGraphView : public platform::View {
+class CAccelSensorGraphView : public platform::View
+{
     Q_OBJECT
 public:
     explicit CAccelSensorGraphView(platform::Document* document = nullptr, QWidget* parent = nullptr);

@@ -4,7 +4,8 @@
 
 #include <QPalette>
 
-CContentListView::CContentListView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+CContentListView::CContentListView(platform::Document* document, QWidget* parent)
+    : platform::View(document, parent)
 {
     // Views stand on the program's white client background.
     QPalette pal = palette();

@@ -6,7 +6,8 @@
 
 class CQuorvelDoc;
 
-class CContentListView : public platform::View {
+class CContentListView : public platform::View
+{
     Q_OBJECT
 public:
     explicit CContentListView(platform::Document* document = nullptr, QWidget* parent = nullptr);

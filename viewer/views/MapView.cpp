@@ -4,7 +4,8 @@
 
 #include <QPalette>
 
-CMapView::CMapView(platform::Document* document, QWidget* parent) : platform::View(document, parent)
+CMapView::CMapView(platform::Document* document, QWidget* parent)
+    : platform::View(document, parent)
 {
     // Views stand on the program's white client background.
     QPalette pal = palette();

@@ -6,7 +6,8 @@
 
 class CQuorvelDoc;
 
-class CMapView : public platform::View {
+class CMapView : public platform::View
+{
     Q_OBJECT
 public:
     explicit CMapView(platform::Document* document = nullptr, QWidget* parent = nullptr);

@@ -7,7 +7,8 @@
 
 class CQuorvelDoc;
 
-class CPrintView : public platform::View {
+class CPrintView : public platform::View
+{
     Q_OBJECT
 public:
     explicit CPrintView(platform::Document* document = nullptr, QWidget* parent = nullptr);

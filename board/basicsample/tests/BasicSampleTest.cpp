@@ -14,11 +14,12 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(BasicSampleProgramTest, PrintsOneGreetingAndExitsZero)
 {
-    ChildResult r = ChildProcess::run({BOARD_BASICSAMPLE, "ignored", "arguments"}, {"LC_ALL=C"});
+    ChildResult r = ChildProcess::run({ BOARD_BASICSAMPLE, "ignored", "arguments" }, { "LC_ALL=C" });
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Hello World\n");
@@ -70,8 +71,7 @@ void captureLog(const gchar* /*domain*/, GLogLevelFlags level, const gchar* mess
 }
 
 // Runs fn with standard output sent to a temporary file; returns what it wrote.
-template <typename Fn>
-std::string stdoutOf(Fn fn)
+template <typename Fn> std::string stdoutOf(Fn fn)
 {
     std::fflush(stdout);
     FILE* capture = std::tmpfile();
@@ -110,4 +110,4 @@ TEST(BasicSampleTypeTest, RunPrintsTheGreeting)
     EXPECT_EQ(out, "Hello World\n");
 }
 
-}  // namespace
+} // namespace

@@ -7,14 +7,15 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 TEST(SemLockTest, NullHandleIsRefusedWithAMessage)
 {
-    for (auto fn : {SemWait, SemRelease, DestroySem}) {
+    for (auto fn : { SemWait, SemRelease, DestroySem }) {
         CaptureStderr();
         EXPECT_EQ(fn(nullptr), -1);
         EXPECT_EQ(GetCapturedStderr(), "Error: Invalid Semaphore handler\n");
@@ -29,7 +30,7 @@ TEST(SemLockTest, LockExcludesOtherThreadsUntilReleased)
     int shared = 0;
     std::thread other([&] {
         SemWait(handle);
-        shared = 2;  // only after the main thread released the lock
+        shared = 2; // only after the main thread released the lock
         SemRelease(handle);
     });
     shared = 1;
@@ -53,4 +54,4 @@ TEST(SemLockTest, DestroyingAHeldLockReportsAndStillSucceeds)
     EXPECT_EQ(GetCapturedStderr(), "Error: Sem_kill faill!!\n");
 }
 
-}  // namespace
+} // namespace

@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct DynamicSymbol {
     std::string type;
     std::string bind;
     std::string visibility;
-    std::string section;  // "UND" when the object only refers to it
+    std::string section; // "UND" when the object only refers to it
 };
 
-class SymbolTest : public ::testing::Test {
+class SymbolTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -33,9 +35,9 @@ protected:
 
     static std::string readelf(const std::vector<std::string>& args)
     {
-        std::vector<std::string> argv{BOARD_READELF};
+        std::vector<std::string> argv { BOARD_READELF };
         argv.insert(argv.end(), args.begin(), args.end());
-        ChildResult r = ChildProcess::run(argv, {"LC_ALL=C"});
+        ChildResult r = ChildProcess::run(argv, { "LC_ALL=C" });
         EXPECT_TRUE(r.exited && r.exitCode == 0) << r.err;
         return r.out;
     }
@@ -44,7 +46,7 @@ protected:
     static std::map<std::string, DynamicSymbol> dynamicSymbols(const std::string& file)
     {
         std::map<std::string, DynamicSymbol> symbols;
-        std::istringstream in(readelf({"--dyn-syms", "-W", file}));
+        std::istringstream in(readelf({ "--dyn-syms", "-W", file }));
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
@@ -54,7 +56,7 @@ protected:
             if (num.empty() || num.back() != ':')
                 continue;
             name = name.substr(0, name.find('@'));
-            symbols[name] = DynamicSymbol{type, bind, vis, ndx};
+            symbols[name] = DynamicSymbol { type, bind, vis, ndx };
         }
         return symbols;
     }
@@ -77,12 +79,12 @@ protected:
     static std::string path(const char* name) { return BoardTarget::instance().path(name); }
 };
 
-const char* const kLockFunctions[] = {"MakeSem", "SemWait", "SemRelease", "DestroySem"};
+const char* const kLockFunctions[] = { "MakeSem", "SemWait", "SemRelease", "DestroySem" };
 
 TEST_F(SymbolTest, LibraryExportsItsThreeFunctionsAndImportsTheLock)
 {
     const auto symbols = dynamicSymbols(path("libregbus.so"));
-    for (const char* name : {"i2c_ioctl", "i2c_read_reg", "i2c_write_reg"}) {
+    for (const char* name : { "i2c_ioctl", "i2c_read_reg", "i2c_write_reg" }) {
         auto it = symbols.find(name);
         ASSERT_NE(it, symbols.end()) << name;
         EXPECT_EQ(it->second.type, "FUNC") << name;
@@ -95,20 +97,21 @@ TEST_F(SymbolTest, LibraryExportsItsThreeFunctionsAndImportsTheLock)
         ASSERT_NE(it, symbols.end()) << name;
         EXPECT_EQ(it->second.section, "UND") << name << " must come from the host program";
     }
-    for (const char* internal : {"reg_page_map_set", "i2c_read_byte_data_client", "i2c_write_word_data_client"})
+    for (const char* internal :
+        { "reg_page_map_set", "i2c_read_byte_data_client", "i2c_write_word_data_client" })
         EXPECT_EQ(symbols.count(internal), 0u) << internal;
 }
 
 TEST_F(SymbolTest, LibraryHasNoSonameAndNeedsOnlyTheCLibrary)
 {
-    const std::string dynamic = readelf({"-d", "-W", path("libregbus.so")});
+    const std::string dynamic = readelf({ "-d", "-W", path("libregbus.so") });
     EXPECT_EQ(dynamic.find("(SONAME)"), std::string::npos) << dynamic;
-    EXPECT_EQ(needed(dynamic), std::vector<std::string>{"libc.so.6"}) << dynamic;
+    EXPECT_EQ(needed(dynamic), std::vector<std::string> { "libc.so.6" }) << dynamic;
 }
 
 TEST_F(SymbolTest, RegpokeNamesTheLibraryByFileNameAndExportsTheLock)
 {
-    const std::string dynamic = readelf({"-d", "-W", path("regpoke")});
+    const std::string dynamic = readelf({ "-d", "-W", path("regpoke") });
     const auto libraries = needed(dynamic);
     EXPECT_NE(std::find(libraries.begin(), libraries.end(), "libregbus.so"), libraries.end()) << dynamic;
 
@@ -123,4 +126,4 @@ TEST_F(SymbolTest, RegpokeNamesTheLibraryByFileNameAndExportsTheLock)
     EXPECT_EQ(symbols.at("i2c_ioctl").section, "UND");
 }
 
-}  // namespace
+} // namespace

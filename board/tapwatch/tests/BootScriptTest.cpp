@@ -17,9 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class BootScriptTest : public ::testing::Test {
+class BootScriptTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -35,7 +37,8 @@ protected:
         if (m_reader >= 0)
             close(m_reader);
         // start() leaves children to the kernel; give this process its default back.
-        struct sigaction action {};
+        struct sigaction action {
+        };
         action.sa_handler = SIG_DFL;
         sigaction(SIGCHLD, &action, nullptr);
     }
@@ -51,7 +54,7 @@ protected:
     // What the script reported, or "" when nothing arrived within the bound.
     std::string waitForScript()
     {
-        pollfd fd{m_reader, POLLIN, 0};
+        pollfd fd { m_reader, POLLIN, 0 };
         if (poll(&fd, 1, 10000) != 1)
             return "";
         char buffer[512];
@@ -89,18 +92,22 @@ void countInterrupt(int)
 // monitor's input; the monitor's own signal handling is left as it was.
 TEST_F(BootScriptTest, ScriptRunsLikeABackgroundJob)
 {
-    struct sigaction counting {};
+    struct sigaction counting {
+    };
     counting.sa_handler = countInterrupt;
     sigemptyset(&counting.sa_mask);
-    struct sigaction previousInt {};
-    struct sigaction previousQuit {};
+    struct sigaction previousInt {
+    };
+    struct sigaction previousQuit {
+    };
     ASSERT_EQ(sigaction(SIGINT, &counting, &previousInt), 0);
     ASSERT_EQ(sigaction(SIGQUIT, nullptr, &previousQuit), 0);
 
     const std::string path = m_dir.file("boot param change");
-    std::ofstream(path) << "#!/bin/sh\n"
-                        << "{ sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status; readlink /proc/$$/fd/0; } > '"
-                        << m_fifo << "'\n";
+    std::ofstream(path)
+        << "#!/bin/sh\n"
+        << "{ sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status; readlink /proc/$$/fd/0; } > '" << m_fifo
+        << "'\n";
     chmod(path.c_str(), 0700);
     // The monitor's own input is some other file while the script starts.
     const std::string input = m_dir.file("monitor input");
@@ -114,8 +121,10 @@ TEST_F(BootScriptTest, ScriptRunsLikeABackgroundJob)
     dup2(savedInput, STDIN_FILENO);
     close(savedInput);
 
-    struct sigaction afterInt {};
-    struct sigaction afterQuit {};
+    struct sigaction afterInt {
+    };
+    struct sigaction afterQuit {
+    };
     sigaction(SIGINT, &previousInt, &afterInt);
     sigaction(SIGQUIT, nullptr, &afterQuit);
     ASSERT_TRUE(started);
@@ -141,4 +150,4 @@ TEST_F(BootScriptTest, MissingScriptIsReportedAndNothingRuns)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), missing + ": " + std::strerror(ENOENT) + "\n");
 }
 
-}  // namespace
+} // namespace

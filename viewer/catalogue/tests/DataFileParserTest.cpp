@@ -10,13 +10,15 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const char kSync[] = "$SYNCTIME,131415.250,120123,";
 const char kGprmc[] = "$GPRMC,131415.000,A,3733.1234,N,12658.5678,E,10.5,123.9,230112,,,A*6C";
 const char kAccel[] = "$ACCELERATOR,131415.100,120123,0.01,-0.98,0.12,";
 
-class DataFileParserTest : public ::testing::Test {
+class DataFileParserTest : public ::testing::Test
+{
 protected:
     QString Write(const QString& name, const std::string& bytes)
     {
@@ -31,7 +33,7 @@ void ExpectTheSampleFile(const tagDATAFILEINFO& info)
 {
     EXPECT_EQ(info.loaded, 1);
     EXPECT_EQ(info.kind, -1); // "f.dat" matches no naming rule
-    const SYSTEMTIME expectedSync {12, 1, 0, 23, 13, 14, 15, 250};
+    const SYSTEMTIME expectedSync { 12, 1, 0, 23, 13, 14, 15, 250 };
     EXPECT_EQ(info.syncTime, expectedSync);
     ASSERT_EQ(info.fixes.size(), 1u);
     const tagGPSINFO& f = info.fixes[0];
@@ -48,11 +50,11 @@ void ExpectTheSampleFile(const tagDATAFILEINFO& info)
     EXPECT_EQ(f.dateText, "2012/01/23");
     EXPECT_EQ(f.timeText, "13:14:15");
     EXPECT_EQ(f.status, 'A');
-    const SYSTEMTIME expectedFix {12, 1, 0, 23, 13, 14, 15, 0};
+    const SYSTEMTIME expectedFix { 12, 1, 0, 23, 13, 14, 15, 0 };
     EXPECT_EQ(f.time, expectedFix);
     ASSERT_EQ(info.samples.size(), 1u);
     const tagACCELINFO& s = info.samples[0];
-    const SYSTEMTIME expectedSample {12, 1, 0, 23, 13, 14, 15, 100};
+    const SYSTEMTIME expectedSample { 12, 1, 0, 23, 13, 14, 15, 100 };
     EXPECT_EQ(s.time, expectedSample);
     EXPECT_FLOAT_EQ(s.x, 0.01f);
     EXPECT_FLOAT_EQ(s.y, -0.98f);
@@ -89,17 +91,20 @@ TEST_F(DataFileParserTest, WhenAFileCountsAsLoaded)
     };
     const std::string sync = std::string(kSync) + "\r\n";
     const Case cases[] = {
-        {"sync only", sync, 0, 0, 0},
-        {"empty", "", 0, 0, 0},
-        {"gprmc first", std::string(kGprmc) + "\r\n" + sync + kAccel, 0, 0, 0},
-        {"sync without comma after the date", "$SYNCTIME,131415.250,120123\r\n" + std::string(kGprmc), 0, 0, 0},
-        {"lower-case tags count", "$synctime,131415.250,120123,\r\n$gprmc,1,A,1,N,1,E,1,1,010112,\r\n$Accelerator,1,2,3,4,5,\r\n",
-         1, 1, 1},
-        {"accelerator without comma after z", sync + "$ACCELERATOR,131415.100,120123,0.01,-0.98,0.12", 1, 0, 0},
-        {"an empty line still follows", sync + "\r\n", 1, 0, 0},
-        {"other tags and a second sync", sync + "$GPGGA,1,2,3\r\n" + sync, 1, 0, 0},
-        {"void fixes are fixes", sync + "$GPRMC,131415.000,V,,,,,,,,,,\r\n" + kGprmc, 1, 2, 0},
-        {"no trailing line end", sync + kAccel, 1, 0, 1},
+        { "sync only", sync, 0, 0, 0 },
+        { "empty", "", 0, 0, 0 },
+        { "gprmc first", std::string(kGprmc) + "\r\n" + sync + kAccel, 0, 0, 0 },
+        { "sync without comma after the date", "$SYNCTIME,131415.250,120123\r\n" + std::string(kGprmc), 0, 0,
+            0 },
+        { "lower-case tags count",
+            "$synctime,131415.250,120123,\r\n$gprmc,1,A,1,N,1,E,1,1,010112,\r\n$Accelerator,1,2,3,4,5,\r\n",
+            1, 1, 1 },
+        { "accelerator without comma after z", sync + "$ACCELERATOR,131415.100,120123,0.01,-0.98,0.12", 1, 0,
+            0 },
+        { "an empty line still follows", sync + "\r\n", 1, 0, 0 },
+        { "other tags and a second sync", sync + "$GPGGA,1,2,3\r\n" + sync, 1, 0, 0 },
+        { "void fixes are fixes", sync + "$GPRMC,131415.000,V,,,,,,,,,,\r\n" + kGprmc, 1, 2, 0 },
+        { "no trailing line end", sync + kAccel, 1, 0, 1 },
     };
     CDataFileParser parser;
     for (const Case& c : cases) {
@@ -121,8 +126,14 @@ TEST_F(DataFileParserTest, WhenAFileCountsAsLoaded)
 TEST_F(DataFileParserTest, SentenceTypes)
 {
     const std::pair<const char*, int> cases[] = {
-        {"$SYNCTIME,", 0}, {"$gprmc,x", 1}, {"$ACCELERATOR,", 2}, {"$AccelErator,1", 2},
-        {"$GPRMC", -1},    {"", -1},        {"$GPGGA,1", -1},     {" $GPRMC,", -1},
+        { "$SYNCTIME,", 0 },
+        { "$gprmc,x", 1 },
+        { "$ACCELERATOR,", 2 },
+        { "$AccelErator,1", 2 },
+        { "$GPRMC", -1 },
+        { "", -1 },
+        { "$GPGGA,1", -1 },
+        { " $GPRMC,", -1 },
     };
     for (const auto& [line, type] : cases)
         EXPECT_EQ(CDataFileParser::GetSentenceType(QString::fromLatin1(line)), type) << line;
@@ -135,20 +146,21 @@ TEST_F(DataFileParserTest, TimeFields)
         SYSTEMTIME expected; // only hour..milliseconds are checked
     };
     const Case cases[] = {
-        {"131415", {0, 0, 0, 0, 13, 14, 15, 0}},
-        {"131415.1234", {0, 0, 0, 0, 13, 14, 15, 123}},
-        {"131415.5", {0, 0, 0, 0, 13, 14, 15, 500}},
-        {"131415.25", {0, 0, 0, 0, 13, 14, 15, 250}},
-        {"131415.123", {0, 0, 0, 0, 13, 14, 15, 123}},
-        {"131415.", {0, 0, 0, 0, 13, 14, 15, 0}},
-        {"1314", {0, 0, 0, 0, 13, 14, 0, 0}},
-        {"", {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"996161", {0, 0, 0, 0, 99, 61, 61, 0}}, // no range checks while reading
-        {"ab1415", {0, 0, 0, 0, 0, 14, 15, 0}},
+        { "131415", { 0, 0, 0, 0, 13, 14, 15, 0 } },
+        { "131415.1234", { 0, 0, 0, 0, 13, 14, 15, 123 } },
+        { "131415.5", { 0, 0, 0, 0, 13, 14, 15, 500 } },
+        { "131415.25", { 0, 0, 0, 0, 13, 14, 15, 250 } },
+        { "131415.123", { 0, 0, 0, 0, 13, 14, 15, 123 } },
+        { "131415.", { 0, 0, 0, 0, 13, 14, 15, 0 } },
+        { "1314", { 0, 0, 0, 0, 13, 14, 0, 0 } },
+        { "", { 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "996161", { 0, 0, 0, 0, 99, 61, 61, 0 } }, // no range checks while reading
+        { "ab1415", { 0, 0, 0, 0, 0, 14, 15, 0 } },
     };
     for (const Case& c : cases) {
         CDataFileParser parser;
-        ASSERT_EQ(parser.ParseSyncTime(QStringLiteral("$SYNCTIME,%1,120123,").arg(QLatin1String(c.field))), 1);
+        ASSERT_EQ(
+            parser.ParseSyncTime(QStringLiteral("$SYNCTIME,%1,120123,").arg(QLatin1String(c.field))), 1);
         // The sync time lives in the parser's record; read it back through a one-line file.
         QTemporaryDir dir;
         const QString path = dir.filePath("t.dat");
@@ -169,17 +181,17 @@ TEST_F(DataFileParserTest, TimeFields)
 TEST_F(DataFileParserTest, CourseToCompassName)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"359.9", "북"}, {"11.9", "북"}, {"12", "북북동"}, {"304", "북서"}, {"0", "북"}, {"-5", "북"},
-        {"349", "북"},   {"348", "북북서"}, {"33", "북북동"}, {"34", "북동"}, {"90", "동"}, {"123.9", "동남동"},
-        {"180", "남"},   {"270", "서"},   {"400", "북"},    {"1e12", "북"}, // huge values clamp, no overflow
+        { "359.9", "북" }, { "11.9", "북" }, { "12", "북북동" }, { "304", "북서" }, { "0", "북" },
+        { "-5", "북" }, { "349", "북" }, { "348", "북북서" }, { "33", "북북동" }, { "34", "북동" },
+        { "90", "동" }, { "123.9", "동남동" }, { "180", "남" }, { "270", "서" }, { "400", "북" },
+        { "1e12", "북" }, // huge values clamp, no overflow
     };
     for (const auto& [course, name] : cases) {
         CDataFileParser parser;
         parser.ParseGprmc(QStringLiteral("$GPRMC,,,,,,,,%1,,").arg(QLatin1String(course)));
         QTemporaryDir dir;
         const QString path = dir.filePath("c.dat");
-        datagen::WriteFile(path.toStdString(),
-                           std::string(kSync) + "\r\n$GPRMC,,,,,,,," + course + ",,\r\n");
+        datagen::WriteFile(path.toStdString(), std::string(kSync) + "\r\n$GPRMC,,,,,,,," + course + ",,\r\n");
         ASSERT_EQ(parser.Parse(path), 1);
         EXPECT_EQ(parser.GetInfo().fixes.at(0).headingText, QString::fromUtf8(name)) << course;
     }
@@ -187,8 +199,9 @@ TEST_F(DataFileParserTest, CourseToCompassName)
 
 TEST_F(DataFileParserTest, EmptyGprmcFieldsAndEarlyEnds)
 {
-    const QString path = Write("e.dat", std::string(kSync) + "\r\n" + kGprmc + "\r\n" + "$GPRMC,,,,,,,,,,\r\n"
-                                            + kGprmc + "\r\n" + "$GPRMC,101010.5,V,12\r\n");
+    const QString path = Write("e.dat",
+        std::string(kSync) + "\r\n" + kGprmc + "\r\n" + "$GPRMC,,,,,,,,,,\r\n" + kGprmc + "\r\n"
+            + "$GPRMC,101010.5,V,12\r\n");
     CDataFileParser parser;
     ASSERT_EQ(parser.Parse(path), 1);
     const auto fixes = parser.GetInfo().fixes;
@@ -229,17 +242,17 @@ TEST_F(DataFileParserTest, HemispheresAndSpeed)
         const char* speedText;
     };
     const Case cases[] = {
-        {"3730.0000,S,12700.0000,W,10", "-37.500000", "-127.000000", "18 Km/h"},
-        {"3730.0000,n,12700.0000,e,0.5", "-37.500000", "-127.000000", "0 Km/h"}, // only exact N and E
-        {"3730,N,12700,E,100", "37.500000", "127.000000", "185 Km/h"},
-        {"  3730,N,abc,E,1e400", "37.500000", "0.000000", "2147483647 Km/h"}, // huge speed clamps
+        { "3730.0000,S,12700.0000,W,10", "-37.500000", "-127.000000", "18 Km/h" },
+        { "3730.0000,n,12700.0000,e,0.5", "-37.500000", "-127.000000", "0 Km/h" }, // only exact N and E
+        { "3730,N,12700,E,100", "37.500000", "127.000000", "185 Km/h" },
+        { "  3730,N,abc,E,1e400", "37.500000", "0.000000", "2147483647 Km/h" }, // huge speed clamps
     };
     for (const Case& c : cases) {
         CDataFileParser parser;
         QTemporaryDir dir;
         const QString path = dir.filePath("h.dat");
-        datagen::WriteFile(path.toStdString(),
-                           std::string(kSync) + "\r\n$GPRMC,131415,A," + c.fields + ",0,230112,\r\n");
+        datagen::WriteFile(
+            path.toStdString(), std::string(kSync) + "\r\n$GPRMC,131415,A," + c.fields + ",0,230112,\r\n");
         ASSERT_EQ(parser.Parse(path), 1);
         const tagGPSINFO f = parser.GetInfo().fixes.at(0);
         EXPECT_EQ(f.latitudeText, c.latText) << c.fields;
@@ -269,25 +282,25 @@ TEST_F(DataFileParserTest, WorkingRecordsCarryAcrossFilesUntilReset)
 TEST_F(DataFileParserTest, RecordingKindFromTheName)
 {
     const std::pair<const char*, int> cases[] = {
-        {"/card/data/20120123_131415N.dat", 0},
-        {"/card/data/20120123_131415E.dat", 1},
-        {"/card/data/20120123_131415F.dat", 2},
-        {"/card/data/20120123_131415A.dat", 3},
-        {"/card/data/20120123_131415n.dat", 0},
-        {"/card/PARKING/data/20120123_131415S.dat", 4},
-        {"/card/parking/data/20120123_131415M.dat", 5},
-        {"/card/Parking/data/20120123_131415A.dat", 6},
-        {"/card/PARKING/data/20120123_131415N.dat", 0},
-        {"/card/PARKING/data/20120123_131415F.dat", 2},
-        {"/card/PARKING/data/E0120123_131415X.dat", -1},
-        {"/card/data/C0120123_131415F.dat", 2},
-        {"/card/data/C.dat", 0},
-        {"/card/data/E.dat", 1},
-        {"/card/data/x.dat", -1},
-        {"/card/data/20120123_131415X.dat", -1},
-        {"/card/my_parking_lot/20120123_131415S.dat", 4},
-        {"20120123_131415E.dat", 1},
-        {"", -1},
+        { "/card/data/20120123_131415N.dat", 0 },
+        { "/card/data/20120123_131415E.dat", 1 },
+        { "/card/data/20120123_131415F.dat", 2 },
+        { "/card/data/20120123_131415A.dat", 3 },
+        { "/card/data/20120123_131415n.dat", 0 },
+        { "/card/PARKING/data/20120123_131415S.dat", 4 },
+        { "/card/parking/data/20120123_131415M.dat", 5 },
+        { "/card/Parking/data/20120123_131415A.dat", 6 },
+        { "/card/PARKING/data/20120123_131415N.dat", 0 },
+        { "/card/PARKING/data/20120123_131415F.dat", 2 },
+        { "/card/PARKING/data/E0120123_131415X.dat", -1 },
+        { "/card/data/C0120123_131415F.dat", 2 },
+        { "/card/data/C.dat", 0 },
+        { "/card/data/E.dat", 1 },
+        { "/card/data/x.dat", -1 },
+        { "/card/data/20120123_131415X.dat", -1 },
+        { "/card/my_parking_lot/20120123_131415S.dat", 4 },
+        { "20120123_131415E.dat", 1 },
+        { "", -1 },
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(CDataFileParser::GetRecordingKind(QString::fromLatin1(path)), kind) << path;

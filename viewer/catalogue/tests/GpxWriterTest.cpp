@@ -10,14 +10,15 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 tagGPSINFO OneFix()
 {
     tagGPSINFO f;
     f.latitude = 37.5;
     f.longitude = 127.0;
-    f.time = SYSTEMTIME {12, 1, 0, 23, 13, 14, 15, 250};
+    f.time = SYSTEMTIME { 12, 1, 0, 23, 13, 14, 15, 250 };
     f.course = 123;
     f.speedKnots = 10;
     f.status = 'A';
@@ -35,8 +36,9 @@ QByteArray ReadAll(const QString& path)
 // The header time is the only part that depends on when the file is written.
 QByteArray MaskHeaderTime(QByteArray bytes)
 {
-    static const QRegularExpression time(QStringLiteral("^\t<time>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ</time> \r$"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression time(
+        QStringLiteral("^\t<time>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ</time> \r$"),
+        QRegularExpression::MultilineOption);
     return QString::fromLatin1(bytes).replace(time, QStringLiteral("\t<time>MASKED</time> \r")).toLatin1();
 }
 
@@ -68,7 +70,7 @@ TEST(GpxWriterTest, WritesTheExactBytes)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.gpx");
     CDataFileParser parser;
-    EXPECT_EQ(parser.WriteGpx(path, {OneFix()}), 1);
+    EXPECT_EQ(parser.WriteGpx(path, { OneFix() }), 1);
     const QByteArray bytes = ReadAll(path);
     EXPECT_EQ(MaskHeaderTime(bytes), kOneFixFile);
     EXPECT_TRUE(bytes.endsWith("</gpx>"));
@@ -77,8 +79,8 @@ TEST(GpxWriterTest, WritesTheExactBytes)
     // header time stays UTC.
     ScopedNumericLocale german("de_DE.UTF-8");
     ScopedTz tz("KST-9");
-    const QByteArray fixed = CDataFileParser::BuildGpx({OneFix()}, QStringLiteral("Quorvel"),
-                                                       QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6), Qt::UTC));
+    const QByteArray fixed = CDataFileParser::BuildGpx(
+        { OneFix() }, QStringLiteral("Quorvel"), QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6), Qt::UTC));
     EXPECT_TRUE(fixed.contains("\t<time>2024-02-03T04:05:06Z</time> \r\n"));
     EXPECT_EQ(MaskHeaderTime(fixed), kOneFixFile);
 }
@@ -91,7 +93,7 @@ TEST(GpxWriterTest, HeaderTimeIsTheTimeOfWritingInUtc)
     const QString path = dir.filePath("t.gpx");
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     CDataFileParser parser;
-    ASSERT_EQ(parser.WriteGpx(path, {OneFix()}), 1);
+    ASSERT_EQ(parser.WriteGpx(path, { OneFix() }), 1);
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     static const QRegularExpression header(
         QStringLiteral("\n\t<time>(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)Z</time> \r\n"));
@@ -104,10 +106,10 @@ TEST(GpxWriterTest, HeaderTimeIsTheTimeOfWritingInUtc)
 
     // A clock given in local time is still written as UTC, "%4d" for the year.
     const QDateTime local(QDate(2024, 2, 3), QTime(13, 5, 6), Qt::LocalTime);
-    EXPECT_TRUE(CDataFileParser::BuildGpx({OneFix()}, QStringLiteral("Quorvel"), local)
+    EXPECT_TRUE(CDataFileParser::BuildGpx({ OneFix() }, QStringLiteral("Quorvel"), local)
                     .contains("\n\t<time>2024-02-03T04:05:06Z</time> \r\n"));
     const QDateTime early(QDate(987, 6, 5), QTime(4, 3, 2), Qt::UTC);
-    EXPECT_TRUE(CDataFileParser::BuildGpx({OneFix()}, QStringLiteral("Quorvel"), early)
+    EXPECT_TRUE(CDataFileParser::BuildGpx({ OneFix() }, QStringLiteral("Quorvel"), early)
                     .contains("\n\t<time> 987-06-05T04:03:02Z</time> \r\n"));
 }
 
@@ -121,8 +123,10 @@ TEST(GpxWriterTest, BoundsVoidFixesAndEveryFixInOrder)
     tagGPSINFO v; // a void fix with empty fields
     v.latitude = -0.0;
     v.longitude = -0.0;
-    const QByteArray bytes = CDataFileParser::BuildGpx({a, b, v}, QStringLiteral("Quorvel"), QDateTime::currentDateTimeUtc());
-    EXPECT_TRUE(bytes.contains("<bounds minlat=\"-0.000000\" minlon=\"-0.000000\" maxlat=\"37.500000\" maxlon=\"128.500000\"/>"))
+    const QByteArray bytes
+        = CDataFileParser::BuildGpx({ a, b, v }, QStringLiteral("Quorvel"), QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(bytes.contains(
+        "<bounds minlat=\"-0.000000\" minlon=\"-0.000000\" maxlat=\"37.500000\" maxlon=\"128.500000\"/>"))
         << bytes.toStdString();
     EXPECT_EQ(bytes.count("<trkpt "), 3);
     EXPECT_LT(bytes.indexOf("lat=\"37.500000\" lon"), bytes.indexOf("lat=\"36.250000\" lon"));
@@ -142,9 +146,10 @@ TEST(GpxWriterTest, CreatorIsASettingAndEscaped)
     QTemporaryDir dir;
     const QString path = dir.filePath("c.gpx");
     CDataFileParser parser;
-    ASSERT_EQ(parser.WriteGpx(path, {OneFix()}), 1);
+    ASSERT_EQ(parser.WriteGpx(path, { OneFix() }), 1);
     const QByteArray bytes = ReadAll(path);
-    EXPECT_TRUE(bytes.contains("\tcreator=\"A&amp;B &quot;&lt;x&gt;&quot; &#xCC28;\" \r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\tcreator=\"A&amp;B &quot;&lt;x&gt;&quot; &#xCC28;\" \r\n"))
+        << bytes.toStdString();
     for (const char c : bytes)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "the file stays ASCII";
 }
@@ -155,9 +160,9 @@ TEST(GpxWriterTest, NothingWrittenCases)
     CDataFileParser parser;
     EXPECT_EQ(parser.WriteGpx(dir.filePath("none.gpx"), {}), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath("none.gpx")));
-    EXPECT_EQ(parser.WriteGpx(dir.filePath("missing/x.gpx"), {OneFix()}), 0);
+    EXPECT_EQ(parser.WriteGpx(dir.filePath("missing/x.gpx"), { OneFix() }), 0);
     ASSERT_TRUE(QDir().mkdir(dir.filePath("folder.gpx")));
-    EXPECT_EQ(parser.WriteGpx(dir.filePath("folder.gpx"), {OneFix()}), 0);
+    EXPECT_EQ(parser.WriteGpx(dir.filePath("folder.gpx"), { OneFix() }), 0);
 }
 
 TEST(GpxWriterTest, ReplacesAnOlderFileAndAFailedWriteKeepsIt)
@@ -170,7 +175,7 @@ TEST(GpxWriterTest, ReplacesAnOlderFileAndAFailedWriteKeepsIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("older content");
     }
-    EXPECT_EQ(parser.WriteGpx(path, {OneFix()}), 1);
+    EXPECT_EQ(parser.WriteGpx(path, { OneFix() }), 1);
     EXPECT_EQ(MaskHeaderTime(ReadAll(path)), kOneFixFile);
 
     // A name at the file system's limit leaves no room for the temporary file beside it, so the
@@ -181,7 +186,7 @@ TEST(GpxWriterTest, ReplacesAnOlderFileAndAFailedWriteKeepsIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
         f.write("keep me");
     }
-    EXPECT_THROW(parser.WriteGpx(longPath, {OneFix()}), platform::FileException);
+    EXPECT_THROW(parser.WriteGpx(longPath, { OneFix() }), platform::FileException);
     EXPECT_EQ(ReadAll(longPath), QByteArray("keep me"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }

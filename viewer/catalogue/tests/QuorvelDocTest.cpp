@@ -11,22 +11,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
 #include <algorithm>
 #include <dirent.h>
+#include <functional>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using datagen::ClockTime;
 
 std::string DataFor(const ClockTime& t)
 {
-    return datagen::SyncTimeSentence(t) + "\r\n" + datagen::GprmcSentence(t, 'A', 37.5, 127.0, 10, 90) + "\r\n"
-        + datagen::AcceleratorSentence(t, 0.1, 0.2, 0.3) + "\r\n";
+    return datagen::SyncTimeSentence(t) + "\r\n" + datagen::GprmcSentence(t, 'A', 37.5, 127.0, 10, 90)
+        + "\r\n" + datagen::AcceleratorSentence(t, 0.1, 0.2, 0.3) + "\r\n";
 }
 
 ClockTime At(int hour, int minute, int month = 1)
@@ -49,7 +50,8 @@ QStringList ListingOrder(const QString& folder, const QString& suffix = QStringL
         return names;
     while (const dirent* e = ::readdir(dir)) {
         const QString name = QFile::decodeName(e->d_name);
-        struct stat st {};
+        struct stat st {
+        };
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
         if (name.endsWith(suffix, Qt::CaseInsensitive) && ::lstat(path.constData(), &st) == 0
             && S_ISREG(st.st_mode))
@@ -70,7 +72,8 @@ void FolderTree(const QString& folder, QStringList& out)
         return;
     while (const dirent* e = ::readdir(dir)) {
         const QString name = QFile::decodeName(e->d_name);
-        struct stat st {};
+        struct stat st {
+        };
         const QString path = folder + QLatin1Char('/') + name;
         if (name != QLatin1String(".") && name != QLatin1String("..")
             && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -83,9 +86,13 @@ void FolderTree(const QString& folder, QStringList& out)
 
 // A video `depth` folders down a chain d/d/...: one video per folder, so the catalogue meets
 // chained videos in order of depth whatever order the file system lists entries in.
-QString Chained(int depth, const QString& name) { return QStringLiteral("d/").repeated(depth) + name; }
+QString Chained(int depth, const QString& name)
+{
+    return QStringLiteral("d/").repeated(depth) + name;
+}
 
-class RecordingProgress : public platform::ProgressSink {
+class RecordingProgress : public platform::ProgressSink
+{
 public:
     void SetProgress(int percent) override
     {
@@ -97,18 +104,21 @@ public:
     std::function<void(int)> onProgress;
 };
 
-class QuorvelDocTest : public ::testing::Test {
+class QuorvelDocTest : public ::testing::Test
+{
 protected:
     // A video (placeholder) and, when `data` is given, its data file in <folder>/data.
     void AddRecording(const QString& relativeVideo, const std::optional<std::string>& data = std::nullopt,
-                      const QString& dataFolder = QStringLiteral("data"), const QString& dataName = {})
+        const QString& dataFolder = QStringLiteral("data"), const QString& dataName = {})
     {
         const QFileInfo video(m_dir.filePath(relativeVideo));
         datagen::WriteFile(video.filePath().toStdString(), "placeholder");
         if (data) {
-            const QString name = dataName.isEmpty() ? video.completeBaseName() + QStringLiteral(".dat") : dataName;
-            datagen::WriteFile((video.path() + QLatin1Char('/') + dataFolder + QLatin1Char('/') + name).toStdString(),
-                               *data);
+            const QString name
+                = dataName.isEmpty() ? video.completeBaseName() + QStringLiteral(".dat") : dataName;
+            datagen::WriteFile(
+                (video.path() + QLatin1Char('/') + dataFolder + QLatin1Char('/') + name).toStdString(),
+                *data);
         }
     }
     QStringList Reload()
@@ -137,7 +147,7 @@ protected:
         EXPECT_EQ(m_doc.GetDataPath(static_cast<int>(m_doc.GetInfoArray().size())), QString());
     }
 
-    ScopedTz m_tz {"UTC"};
+    ScopedTz m_tz { "UTC" };
     QTemporaryDir m_dir;
     CQuorvelDoc m_doc;
     RecordingProgress m_progress;
@@ -147,9 +157,10 @@ TEST_F(QuorvelDocTest, PairsVideosWithTheirDataFiles)
 {
     AddRecording("a.avi", DataFor(At(10, 0)));
     AddRecording("b.mp4");
-    EXPECT_EQ(Reload(), (QStringList {"a.avi", "b.mp4"}));
+    EXPECT_EQ(Reload(), (QStringList { "a.avi", "b.mp4" }));
     ExpectConsistent();
-    EXPECT_EQ(Relative({m_doc.GetDataPath(0), m_doc.GetDataPath(1)}), (QStringList {"data/a.dat", QString()}));
+    EXPECT_EQ(
+        Relative({ m_doc.GetDataPath(0), m_doc.GetDataPath(1) }), (QStringList { "data/a.dat", QString() }));
     EXPECT_EQ(m_doc.GetInfo(0).loaded, 1);
     EXPECT_EQ(m_doc.GetInfo(0).fixes.size(), 1u);
     EXPECT_EQ(m_doc.GetInfo(1).loaded, 0);
@@ -165,11 +176,12 @@ TEST_F(QuorvelDocTest, FindsVideosAtAnyDepthAndDataFilesInAnyCase)
     AddRecording("NORMAL/nodata.avi", std::nullopt);
     datagen::WriteFile(m_dir.filePath("NORMAL/readme.txt").toStdString(), "x");
     const QStringList paths = Reload();
-    EXPECT_EQ(paths, (QStringList {"EVENT/20120123_101010E.avi", "data/stray.avi", "PARKING/20120123_131415S.Mp4",
-                                   "sub/deeper/X1.AVI", "NORMAL/nodata.avi"}));
+    EXPECT_EQ(paths,
+        (QStringList { "EVENT/20120123_101010E.avi", "data/stray.avi", "PARKING/20120123_131415S.Mp4",
+            "sub/deeper/X1.AVI", "NORMAL/nodata.avi" }));
     ExpectConsistent();
-    EXPECT_EQ(Relative({m_doc.GetDataPath(2), m_doc.GetDataPath(3)}),
-              (QStringList {"PARKING/Data/20120123_131415S.DAT", "sub/deeper/DATA/x1.dat"}));
+    EXPECT_EQ(Relative({ m_doc.GetDataPath(2), m_doc.GetDataPath(3) }),
+        (QStringList { "PARKING/Data/20120123_131415S.DAT", "sub/deeper/DATA/x1.dat" }));
     EXPECT_EQ(m_doc.GetInfo(0).kind, 1);
     EXPECT_EQ(m_doc.GetInfo(2).kind, 4);
 }
@@ -182,22 +194,24 @@ TEST_F(QuorvelDocTest, SortOrderOfEqualAndUnloadedRecords)
         QStringList expected;
     };
     const Case cases[] = {
-        {"equal starts end up reversed behind an earlier one",
-         {At(10, 0), At(10, 0), At(9, 0)},
-         {"r2.avi", "r1.avi", "r0.avi"}},
-        {"unloaded records", {std::nullopt, std::nullopt, At(10, 0)}, {"r2.avi", "r1.avi", "r0.avi"}},
-        {"ascending", {At(11, 0), At(9, 0), std::nullopt, At(10, 0)}, {"r1.avi", "r3.avi", "r0.avi", "r2.avi"}},
+        { "equal starts end up reversed behind an earlier one", { At(10, 0), At(10, 0), At(9, 0) },
+            { "r2.avi", "r1.avi", "r0.avi" } },
+        { "unloaded records", { std::nullopt, std::nullopt, At(10, 0) }, { "r2.avi", "r1.avi", "r0.avi" } },
+        { "ascending", { At(11, 0), At(9, 0), std::nullopt, At(10, 0) },
+            { "r1.avi", "r3.avi", "r0.avi", "r2.avi" } },
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             const QString stem = QStringLiteral("r%1").arg(i);
             const int depth = static_cast<int>(i);
-            datagen::WriteFile(dir.filePath(Chained(depth, stem + QStringLiteral(".avi"))).toStdString(), "v");
+            datagen::WriteFile(
+                dir.filePath(Chained(depth, stem + QStringLiteral(".avi"))).toStdString(), "v");
             if (c.starts[i])
-                datagen::WriteFile(dir.filePath(Chained(depth, QStringLiteral("data/") + stem + QStringLiteral(".dat")))
-                                       .toStdString(),
-                                   DataFor(*c.starts[i]));
+                datagen::WriteFile(
+                    dir.filePath(Chained(depth, QStringLiteral("data/") + stem + QStringLiteral(".dat")))
+                        .toStdString(),
+                    DataFor(*c.starts[i]));
         }
         CQuorvelDoc doc;
         doc.SetFolder(dir.path());
@@ -240,8 +254,10 @@ TEST_F(QuorvelDocTest, SortMatchesTheExchangeSortOnRandomCatalogues)
             if (random() % 10 >= 3) {
                 ClockTime t = At(10, static_cast<int>(random() % 4));
                 t.millisecond = static_cast<int>(random() % 2) * 500;
-                datagen::WriteFile(dir.filePath(QStringLiteral("data/r%1.dat").arg(i, 2, 10, QLatin1Char('0'))).toStdString(),
-                                   DataFor(t));
+                datagen::WriteFile(
+                    dir.filePath(QStringLiteral("data/r%1.dat").arg(i, 2, 10, QLatin1Char('0')))
+                        .toStdString(),
+                    DataFor(t));
                 key = t.minute * 60000 + t.millisecond;
             }
             records.emplace_back(name, key);
@@ -255,14 +271,14 @@ TEST_F(QuorvelDocTest, SortMatchesTheExchangeSortOnRandomCatalogues)
             // Records, media and data paths moved together.
             if (doc.GetInfo(i).loaded) {
                 EXPECT_EQ(QFileInfo(doc.GetDataPath(i)).completeBaseName(),
-                          QFileInfo(doc.GetPathArray()[i]).completeBaseName());
+                    QFileInfo(doc.GetPathArray()[i]).completeBaseName());
             }
         }
         // The exchange sort starts from the order in which the folder was listed.
         std::vector<std::pair<QString, std::optional<std::int64_t>>> listed;
         for (const QString& name : ListingOrder(dir.path())) {
-            const auto it =
-                std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == name; });
+            const auto it = std::find_if(
+                records.begin(), records.end(), [&](const auto& r) { return r.first == name; });
             ASSERT_NE(it, records.end()) << name.toStdString();
             listed.push_back(*it);
         }
@@ -286,7 +302,7 @@ TEST_F(QuorvelDocTest, ImpossibleSyncTimeEndsTheSortWhereItIs)
     }
     // a and b were exchanged before c's start time was needed.
     EXPECT_EQ(Relative(m_doc.GetPathArray()),
-              (QStringList {Chained(1, "b.avi"), Chained(0, "a.avi"), Chained(2, "c.avi"), Chained(3, "d.avi")}));
+        (QStringList { Chained(1, "b.avi"), Chained(0, "a.avi"), Chained(2, "c.avi"), Chained(3, "d.avi") }));
     ExpectConsistent();
     EXPECT_EQ(QFileInfo(m_doc.GetDataPath(0)).fileName(), "b.dat");
     EXPECT_EQ(m_doc.GetInfo(0).syncTime.wHour, 9);
@@ -304,7 +320,7 @@ TEST_F(QuorvelDocTest, ImpossibleSyncTimeEndsTheSortWhereItIs)
 TEST_F(QuorvelDocTest, ProgressValues)
 {
     Reload(); // empty folder
-    EXPECT_EQ(m_progress.values, (std::vector<int> {10, 10, 10, 10}));
+    EXPECT_EQ(m_progress.values, (std::vector<int> { 10, 10, 10, 10 }));
 
     m_progress.values.clear();
     AddRecording("x.avi");
@@ -313,7 +329,7 @@ TEST_F(QuorvelDocTest, ProgressValues)
     QDir().mkpath(m_dir.filePath("B"));
     Reload();
     // Folders: root, A, B (n = 3); three videos.
-    EXPECT_EQ(m_progress.values, (std::vector<int> {10, 10, 16, 23, 30, 43, 56, 10, 10, 16, 23}));
+    EXPECT_EQ(m_progress.values, (std::vector<int> { 10, 10, 16, 23, 30, 43, 56, 10, 10, 16, 23 }));
 }
 
 TEST_F(QuorvelDocTest, FilesAppearingBetweenThePassesKeepTheBarBelow70)
@@ -343,7 +359,7 @@ TEST_F(QuorvelDocTest, FilesAppearingBetweenThePassesKeepTheBarBelow70)
     doc.SetProgressSink(&progress);
     doc.ReloadRecordings();
     EXPECT_EQ(doc.GetPathArray().size(), 1);
-    EXPECT_EQ(progress.values, (std::vector<int> {10, 10, 30, 10, 10}));
+    EXPECT_EQ(progress.values, (std::vector<int> { 10, 10, 30, 10, 10 }));
 }
 
 TEST_F(QuorvelDocTest, NoLinksNoFifosNoLoops)
@@ -361,8 +377,8 @@ TEST_F(QuorvelDocTest, NoLinksNoFifosNoLoops)
     // up as the exchange sort leaves them.
     std::vector<std::pair<QString, std::optional<std::int64_t>>> listed;
     for (const QString& name : ListingOrder(m_dir.path()))
-        listed.emplace_back(name, name == QLatin1String("real.avi") ? std::optional<std::int64_t>(0)
-                                                                    : std::nullopt);
+        listed.emplace_back(
+            name, name == QLatin1String("real.avi") ? std::optional<std::int64_t>(0) : std::nullopt);
     ASSERT_EQ(listed.size(), 3u);
     const QStringList expected = ReferenceOrder(listed);
     ASSERT_EQ(expected.first(), "real.avi");
@@ -373,7 +389,7 @@ TEST_F(QuorvelDocTest, NoLinksNoFifosNoLoops)
 
     QStringList folders;
     m_doc.CollectFolders(m_dir.path(), folders);
-    EXPECT_EQ(Relative(folders), (QStringList {".", "data"}));
+    EXPECT_EQ(Relative(folders), (QStringList { ".", "data" }));
 }
 
 TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanKeepsTheListsInStep)
@@ -388,14 +404,14 @@ TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanKeepsTheListsInStep)
     // unreadable just before it is read.
     m_progress.onProgress = [&](int value) {
         if (value == 43) {
-            const QByteArray path =
-                QFile::encodeName(m_dir.filePath("data/" + QFileInfo(second).completeBaseName() + ".dat"));
+            const QByteArray path
+                = QFile::encodeName(m_dir.filePath("data/" + QFileInfo(second).completeBaseName() + ".dat"));
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
         }
     };
     EXPECT_THROW(Reload(), platform::FileException);
-    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList {listed[0], second}));
+    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList { listed[0], second }));
     ExpectConsistent();
     EXPECT_EQ(m_doc.GetInfo(0).loaded, 1);
     EXPECT_EQ(m_doc.GetInfo(1).loaded, 0);
@@ -406,7 +422,7 @@ TEST_F(QuorvelDocTest, FoldersAndVideosInTheFileSystemsOrder)
 {
     // Recordings without data files are never exchanged with each other, so the catalogue keeps
     // the order in which the folder walk met them: every *.avi of the tree, then every *.mp4.
-    for (const char* folder : {"", "B/", "A/", "A/Z/", "A/C/", "b2/", "A/C/q/"}) {
+    for (const char* folder : { "", "B/", "A/", "A/Z/", "A/C/", "b2/", "A/C/q/" }) {
         for (int i = 0; i < 6; ++i)
             AddRecording(QStringLiteral("%1v%2.avi").arg(QLatin1String(folder)).arg(i));
         for (int i = 0; i < 2; ++i)
@@ -415,7 +431,7 @@ TEST_F(QuorvelDocTest, FoldersAndVideosInTheFileSystemsOrder)
     QStringList folders;
     FolderTree(m_dir.path(), folders);
     QStringList expected;
-    for (const QString& suffix : {QStringLiteral(".avi"), QStringLiteral(".mp4")}) {
+    for (const QString& suffix : { QStringLiteral(".avi"), QStringLiteral(".mp4") }) {
         for (const QString& folder : folders) {
             for (const QString& name : ListingOrder(folder, suffix))
                 expected << QDir(m_dir.path()).relativeFilePath(folder + QLatin1Char('/') + name);
@@ -482,11 +498,11 @@ TEST_F(QuorvelDocTest, SwapRecordsMovesAllThreeTogether)
     AddRecording("b.avi");
     Reload();
     m_doc.SwapRecords(0, 1);
-    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList {"b.avi", "a.avi"}));
+    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList { "b.avi", "a.avi" }));
     EXPECT_EQ(m_doc.GetDataPath(0), QString());
     EXPECT_EQ(m_doc.GetInfo(1).loaded, 1);
     m_doc.SwapRecords(0, 5); // out of range: nothing happens
-    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList {"b.avi", "a.avi"}));
+    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList { "b.avi", "a.avi" }));
 }
 
 } // namespace

@@ -1,16 +1,17 @@
-#include "catalogue/RecordingKind.h"
 #include "catalogue/TimeBase.h"
+#include "catalogue/RecordingKind.h"
 #include "platform/OleException.h"
 
 #include "testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(TimeBaseTest, SyncInstantAndFrameClock)
 {
-    const SYSTEMTIME sync {12, 1, 0, 23, 13, 14, 15, 250};
+    const SYSTEMTIME sync { 12, 1, 0, 23, 13, 14, 15, 250 };
     {
         ScopedTz tz("UTC");
         const std::int64_t s = TimeBase::GetInstantMs(sync);
@@ -29,9 +30,14 @@ TEST(TimeBaseTest, ImpossibleTimesRaiseEFail)
 {
     ScopedTz tz("UTC");
     const SYSTEMTIME bad[] = {
-        {12, 13, 0, 1, 0, 0, 0, 0}, {12, 0, 0, 1, 0, 0, 0, 0},  {12, 1, 0, 0, 0, 0, 0, 0},
-        {12, 1, 0, 32, 0, 0, 0, 0}, {12, 1, 0, 1, 24, 0, 0, 0}, {12, 1, 0, 1, 0, 60, 0, 0},
-        {12, 1, 0, 1, 0, 0, 60, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
+        { 12, 13, 0, 1, 0, 0, 0, 0 },
+        { 12, 0, 0, 1, 0, 0, 0, 0 },
+        { 12, 1, 0, 0, 0, 0, 0, 0 },
+        { 12, 1, 0, 32, 0, 0, 0, 0 },
+        { 12, 1, 0, 1, 24, 0, 0, 0 },
+        { 12, 1, 0, 1, 0, 60, 0, 0 },
+        { 12, 1, 0, 1, 0, 0, 60, 0 },
+        { 0, 0, 0, 0, 0, 0, 0, 0 },
     };
     for (const SYSTEMTIME& t : bad) {
         try {
@@ -46,8 +52,16 @@ TEST(TimeBaseTest, ImpossibleTimesRaiseEFail)
 TEST(TimeBaseTest, KindTexts)
 {
     const std::pair<int, const char*> cases[] = {
-        {-1, "알수없음"}, {0, "상시"},       {1, "이벤트"},     {2, "사용자"},     {3, "오디오"},
-        {4, "주차이벤트"}, {5, "주차모션"}, {6, "주차오디오"}, {7, "알수없음"}, {-2, "알수없음"},
+        { -1, "알수없음" },
+        { 0, "상시" },
+        { 1, "이벤트" },
+        { 2, "사용자" },
+        { 3, "오디오" },
+        { 4, "주차이벤트" },
+        { 5, "주차모션" },
+        { 6, "주차오디오" },
+        { 7, "알수없음" },
+        { -2, "알수없음" },
     };
     for (const auto& [kind, text] : cases)
         EXPECT_EQ(RecordingKind::GetText(kind), QString::fromUtf8(text)) << kind;

@@ -390,7 +390,8 @@ TEST(BlackBoxConfigFileTest, WriteThatRunsOutOfRoomKeepsTheOlderFilesAndReportsF
     EXPECT_EQ(ReadAll(clock), QByteArray("old clock"));
     // No temporary file is left behind on the card.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "zd300_blackbox.conf" });
-    EXPECT_EQ(QDir(dir.filePath("update")).entryList(QDir::Files | QDir::Hidden), QStringList { "date_time.cfg" });
+    EXPECT_EQ(
+        QDir(dir.filePath("update")).entryList(QDir::Files | QDir::Hidden), QStringList { "date_time.cfg" });
 
     // With room again both go through.
     EXPECT_TRUE(BlackBoxConfigFile::Write(path, {}, "59027316").ok());

@@ -477,7 +477,8 @@ TEST_F(BlackBoxConfiguratorTest, BrowsingWarnsOnlyAtOpeningAndAVolumeRootTakesBo
     Item<QTimeEdit>(C::IDC_CLOCK_TIME)->setTime(QTime(13, 14, 15));
     Save();
     EXPECT_EQ(Texts(), QStringList { U("설정 파일 저장을 완료하였습니다.") });
-    EXPECT_EQ(ValueLines(ReadAll(a + "/zd300_blackbox.conf")), Expected("116", "9.000000", "2", "1", "7", "50"));
+    EXPECT_EQ(
+        ValueLines(ReadAll(a + "/zd300_blackbox.conf")), Expected("116", "9.000000", "2", "1", "7", "50"));
     EXPECT_TRUE(ReadAll(a + "/update/date_time.cfg").endsWith("#\r\n2012_01_23_13_14_15\r\n"));
     EXPECT_FALSE(QFileInfo::exists(a + "/configuration"));
     EXPECT_EQ(dlg.GetResult(), IDOK);

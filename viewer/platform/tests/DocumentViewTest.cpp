@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Call {
     QString view;
@@ -15,15 +16,18 @@ struct Call {
     QObject* hintObject;
 };
 
-class RecordingView : public platform::View {
+class RecordingView : public platform::View
+{
 public:
     RecordingView(platform::Document* doc, QString name, std::vector<Call>* log)
-        : platform::View(doc), m_name(std::move(name)), m_log(log)
+        : platform::View(doc)
+        , m_name(std::move(name))
+        , m_log(log)
     {
     }
     void OnUpdate(platform::View* sender, LPARAM hint, QObject* hintObject) override
     {
-        m_log->push_back({m_name, sender, hint, hintObject});
+        m_log->push_back({ m_name, sender, hint, hintObject });
         if (onUpdate)
             onUpdate();
     }
@@ -51,20 +55,20 @@ TEST(DocumentViewTest, UpdatesInCreationOrderSkippingTheSender)
 
     QObject hintObject;
     doc.UpdateAllViews(&b, 7, &hintObject);
-    ASSERT_EQ(Names(log), (QStringList {"a", "c"}));
+    ASSERT_EQ(Names(log), (QStringList { "a", "c" }));
     EXPECT_EQ(log[0].sender, &b);
     EXPECT_EQ(log[0].hint, 7);
     EXPECT_EQ(log[0].hintObject, &hintObject);
 
     log.clear();
     doc.UpdateAllViews(nullptr);
-    EXPECT_EQ(Names(log), (QStringList {"a", "b", "c"}));
+    EXPECT_EQ(Names(log), (QStringList { "a", "b", "c" }));
     EXPECT_EQ(log[1].sender, nullptr);
     EXPECT_EQ(log[1].hint, 0);
 
     log.clear();
     doc.SendInitialUpdate(); // default initial update is a full update with no sender
-    EXPECT_EQ(Names(log), (QStringList {"a", "b", "c"}));
+    EXPECT_EQ(Names(log), (QStringList { "a", "b", "c" }));
 }
 
 TEST(DocumentViewTest, ViewsDestroyedOrDetachedDuringAPassAreSkipped)
@@ -76,14 +80,14 @@ TEST(DocumentViewTest, ViewsDestroyedOrDetachedDuringAPassAreSkipped)
     auto c = std::make_unique<RecordingView>(&doc, "c", &log);
     a->onUpdate = [&] { b.reset(); };
     doc.UpdateAllViews(nullptr);
-    EXPECT_EQ(Names(log), (QStringList {"a", "c"}));
-    EXPECT_EQ(doc.GetViews(), (QList<platform::View*> {a.get(), c.get()}));
+    EXPECT_EQ(Names(log), (QStringList { "a", "c" }));
+    EXPECT_EQ(doc.GetViews(), (QList<platform::View*> { a.get(), c.get() }));
 
     log.clear();
     doc.RemoveView(a.get());
     EXPECT_EQ(a->GetDocument(), nullptr);
     doc.UpdateAllViews(nullptr);
-    EXPECT_EQ(Names(log), (QStringList {"c"}));
+    EXPECT_EQ(Names(log), (QStringList { "c" }));
 }
 
 TEST(DocumentViewTest, ViewOutlivingItsDocumentIsDetached)

@@ -1,5 +1,5 @@
-#include "platform/FileException.h"
 #include "platform/LineReader.h"
+#include "platform/FileException.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,7 +7,8 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 QStringList ReadAllLines(const QString& path)
 {
@@ -38,14 +39,10 @@ TEST(LineReaderTest, LineEndsAndBytes)
         QStringList lines;
     };
     const Case cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"\r\n\r\n", {"", ""}},
-        {"a\rb\r\n", {"a\rb"}},            // a lone CR is a character
-        {"a\r\r\n", {"a\r"}},              // only the CR right before LF is part of the line end
-        {"\xef\xbb\xbfx\xe9\n", {QString::fromLatin1("\xef\xbb\xbfx\xe9")}}, // no BOM, no UTF-8
+        { "", {} }, { "a", { "a" } }, { "a\r\nb\r\n", { "a", "b" } }, { "a\nb", { "a", "b" } },
+        { "\r\n\r\n", { "", "" } }, { "a\rb\r\n", { "a\rb" } }, // a lone CR is a character
+        { "a\r\r\n", { "a\r" } }, // only the CR right before LF is part of the line end
+        { "\xef\xbb\xbfx\xe9\n", { QString::fromLatin1("\xef\xbb\xbfx\xe9") } }, // no BOM, no UTF-8
     };
     for (const Case& c : cases) {
         const QString path = WriteFile(dir, c.bytes);

@@ -9,7 +9,8 @@
 #include <ctime>
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(LocalTimeTest, ConvertsInTheLocalZone)
 {
@@ -34,7 +35,7 @@ TEST(LocalTimeTest, DayBeyondTheMonthRollsOver)
 {
     ScopedTz tz("UTC");
     EXPECT_EQ(platform::LocalTimeToUnixSeconds(2012, 2, 31, 0, 0, 0),
-              platform::LocalTimeToUnixSeconds(2012, 3, 2, 0, 0, 0));
+        platform::LocalTimeToUnixSeconds(2012, 3, 2, 0, 0, 0));
 }
 
 TEST(LocalTimeTest, OutOfRangeFieldsRaiseEFail)
@@ -44,13 +45,20 @@ TEST(LocalTimeTest, OutOfRangeFieldsRaiseEFail)
         int y, mo, d, h, mi, s;
     };
     const Case bad[] = {
-        {2012, 0, 1, 0, 0, 0},  {2012, 13, 1, 0, 0, 0}, {2012, 1, 0, 0, 0, 0},   {2012, 1, 32, 0, 0, 0},
-        {2012, 1, 1, 24, 0, 0}, {2012, 1, 1, -1, 0, 0}, {2012, 1, 1, 0, 60, 0}, {2012, 1, 1, 0, 0, 60},
+        { 2012, 0, 1, 0, 0, 0 },
+        { 2012, 13, 1, 0, 0, 0 },
+        { 2012, 1, 0, 0, 0, 0 },
+        { 2012, 1, 32, 0, 0, 0 },
+        { 2012, 1, 1, 24, 0, 0 },
+        { 2012, 1, 1, -1, 0, 0 },
+        { 2012, 1, 1, 0, 60, 0 },
+        { 2012, 1, 1, 0, 0, 60 },
     };
     for (const Case& c : bad) {
         try {
             platform::LocalTimeToUnixSeconds(c.y, c.mo, c.d, c.h, c.mi, c.s);
-            ADD_FAILURE() << "no exception for " << c.mo << "/" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
+            ADD_FAILURE() << "no exception for " << c.mo << "/" << c.d << " " << c.h << ":" << c.mi << ":"
+                          << c.s;
         } catch (const platform::OleException& e) {
             EXPECT_EQ(e.GetCode(), E_FAIL);
         }

@@ -4,10 +4,11 @@
 
 #include <clocale>
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 
-namespace {
+namespace
+{
 
 struct ReadCase {
     const char* text;
@@ -15,11 +16,13 @@ struct ReadCase {
     std::size_t consumed;
 };
 
-class ReadLeadingDoubleTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadLeadingDoubleTest : public ::testing::TestWithParam<ReadCase>
+{
+};
 
 TEST_P(ReadLeadingDoubleTest, ReadsLikeStrtodInTheCLocale)
 {
-    for (const char* loc : {"C", "de_DE.UTF-8"}) {
+    for (const char* loc : { "C", "de_DE.UTF-8" }) {
         if (!std::setlocale(LC_NUMERIC, loc))
             continue;
         std::size_t used = 99;
@@ -31,15 +34,10 @@ TEST_P(ReadLeadingDoubleTest, ReadsLikeStrtodInTheCLocale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadLeadingDoubleTest,
-                         ::testing::Values(ReadCase{"3723.1234", 3723.1234, 9},
-                                           ReadCase{"  -12.5xyz", -12.5, 7},
-                                           ReadCase{"+7", 7.0, 2},
-                                           ReadCase{"", 0.0, 0},
-                                           ReadCase{"abc", 0.0, 0},
-                                           ReadCase{"37,5", 37.0, 2},
-                                           ReadCase{"1e3,", 1000.0, 3},
-                                           ReadCase{".5", 0.5, 2}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(ReadCase { "3723.1234", 3723.1234, 9 }, ReadCase { "  -12.5xyz", -12.5, 7 },
+        ReadCase { "+7", 7.0, 2 }, ReadCase { "", 0.0, 0 }, ReadCase { "abc", 0.0, 0 },
+        ReadCase { "37,5", 37.0, 2 }, ReadCase { "1e3,", 1000.0, 3 }, ReadCase { ".5", 0.5, 2 }),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(FormatFixedTest, IgnoresTheNumericLocaleAndKeepsNegativeZero)
 {

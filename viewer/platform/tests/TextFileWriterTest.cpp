@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray ReadAll(const QString& path)
 {
@@ -21,11 +22,11 @@ TEST(TextFileWriterTest, WritesExactBytesAndReplacesAtomically)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.txt");
     ASSERT_TRUE(platform::WriteFileAtomically(path, "old\r\n").ok);
-    const auto r = platform::WriteFileAtomically(path, platform::JoinCrLf({"one", "two"}));
+    const auto r = platform::WriteFileAtomically(path, platform::JoinCrLf({ "one", "two" }));
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo\r\n"));
     // No temporary file stays behind.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "a.txt" });
 }
 
 TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
@@ -37,7 +38,8 @@ TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
     const QString path = sub + "/a.txt";
     ASSERT_TRUE(platform::WriteFileAtomically(path, "keep me").ok);
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
-    const bool canStillWrite = QFileInfo(sub).isWritable() && QFile(sub + "/probe").open(QIODevice::WriteOnly);
+    const bool canStillWrite
+        = QFileInfo(sub).isWritable() && QFile(sub + "/probe").open(QIODevice::WriteOnly);
     if (canStillWrite) {
         QFile::remove(sub + "/probe");
         QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -85,7 +87,7 @@ TEST(TextFileWriterTest, RefusesAPlantedSymlinkWhenAsked)
 
 TEST(TextFileWriterTest, JoinCrLfMapsCharactersOneToOne)
 {
-    EXPECT_EQ(platform::JoinCrLf({QString::fromLatin1("a\xe9"), ""}), QByteArray("a\xe9\r\n\r\n"));
+    EXPECT_EQ(platform::JoinCrLf({ QString::fromLatin1("a\xe9"), "" }), QByteArray("a\xe9\r\n\r\n"));
 }
 
 } // namespace

@@ -13,14 +13,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class TestFrame : public CMainFrame {
+class TestFrame : public CMainFrame
+{
 public:
     using CMainFrame::OnSize;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public ::testing::Test
+{
 protected:
     testskin::Skin skin;
     CQuorvelDoc doc;
@@ -83,12 +86,12 @@ TEST_F(MainFrameTest, ViewsTakeTheirRectanglesAtEverySize)
     // Client area = window less the skin's edges (8 left, right and bottom) and caption (30).
     ASSERT_EQ(frame->GetClientRect().size(), QSize(1008, 730));
     const LayoutCase cases[] = {
-        {QSize(1024, 768), QRect(4, 4, 369, 358), QRect(4, 364, 369, 362), QRect(4, 726, 369, 0),
-         QRect(379, 4, 625, 501), QRect(379, 507, 625, 50), QRect(379, 559, 625, 167)},
-        {QSize(1280, 1000), QRect(4, 4, 369, 590), QRect(4, 596, 369, 362), QRect(4, 958, 369, 0),
-         QRect(379, 4, 881, 733), QRect(379, 739, 881, 50), QRect(379, 791, 881, 167)},
-        {QSize(1024, 768), QRect(4, 4, 369, 358), QRect(4, 364, 369, 362), QRect(4, 726, 369, 0),
-         QRect(379, 4, 625, 501), QRect(379, 507, 625, 50), QRect(379, 559, 625, 167)},
+        { QSize(1024, 768), QRect(4, 4, 369, 358), QRect(4, 364, 369, 362), QRect(4, 726, 369, 0),
+            QRect(379, 4, 625, 501), QRect(379, 507, 625, 50), QRect(379, 559, 625, 167) },
+        { QSize(1280, 1000), QRect(4, 4, 369, 590), QRect(4, 596, 369, 362), QRect(4, 958, 369, 0),
+            QRect(379, 4, 881, 733), QRect(379, 739, 881, 50), QRect(379, 791, 881, 167) },
+        { QSize(1024, 768), QRect(4, 4, 369, 358), QRect(4, 364, 369, 362), QRect(4, 726, 369, 0),
+            QRect(379, 4, 625, 501), QRect(379, 507, 625, 50), QRect(379, 559, 625, 167) },
     };
     for (const auto& c : cases) {
         frame->resize(c.window);
@@ -107,7 +110,8 @@ TEST_F(MainFrameTest, ViewsTakeTheirRectanglesAtEverySize)
 TEST_F(MainFrameTest, SplittersAreLockedWithGapAndBorderTwo)
 {
     auto frame = ShownFrame();
-    for (CMultiViewSplitter* s : {&frame->OuterSplitter(), &frame->LeftSplitter(), &frame->RightSplitter()}) {
+    for (CMultiViewSplitter* s :
+        { &frame->OuterSplitter(), &frame->LeftSplitter(), &frame->RightSplitter() }) {
         EXPECT_EQ(s->IsLocked(), 1);
         EXPECT_EQ(s->GapX(), 2);
         EXPECT_EQ(s->BorderX(), 2);
@@ -130,11 +134,12 @@ TEST_F(MainFrameTest, ViewLookupByLeftAndRightSplitterAndId)
     EXPECT_EQ(frame->GetView(1, 1), frame->GetMediaPlayView());
     EXPECT_EQ(frame->GetView(1, 2), frame->GetPlayControlView());
     EXPECT_EQ(frame->GetView(1, 3), frame->GetAccelSensorGraphView());
-    for (QWidget* v : {frame->GetView(0, 1), frame->GetView(0, 2), frame->GetView(0, 3), frame->GetView(1, 1),
-                       frame->GetView(1, 2), frame->GetView(1, 3)})
+    for (QWidget* v : { frame->GetView(0, 1), frame->GetView(0, 2), frame->GetView(0, 3),
+             frame->GetView(1, 1), frame->GetView(1, 2), frame->GetView(1, 3) })
         EXPECT_NE(v, nullptr);
 
-    const std::pair<int, int> invalid[] = {{2, 1}, {-1, 1}, {0, 0}, {0, 4}, {0, -1}, {1, 0}, {1, 4}, {1, -1}};
+    const std::pair<int, int> invalid[]
+        = { { 2, 1 }, { -1, 1 }, { 0, 0 }, { 0, 4 }, { 0, -1 }, { 1, 0 }, { 1, 4 }, { 1, -1 } };
     for (auto [splitter, id] : invalid)
         EXPECT_EQ(frame->GetView(splitter, id), nullptr) << splitter << "," << id;
 }
@@ -190,8 +195,12 @@ TEST_F(MainFrameTest, PrintingFreezesTheLayoutAndMinimisingChangesNothing)
 TEST_F(MainFrameTest, AViewThatCannotBeCreatedFailsTheFrame)
 {
     const std::function<void(CMainFrame::ViewFactories&)> breakers[] = {
-        [](CMainFrame::ViewFactories& f) { f.graph = [](QWidget*, platform::CreateContext*) { return nullptr; }; },
-        [](CMainFrame::ViewFactories& f) { f.list = [](QWidget*, platform::CreateContext*) { return nullptr; }; },
+        [](CMainFrame::ViewFactories& f) {
+            f.graph = [](QWidget*, platform::CreateContext*) { return nullptr; };
+        },
+        [](CMainFrame::ViewFactories& f) {
+            f.list = [](QWidget*, platform::CreateContext*) { return nullptr; };
+        },
         // A view of the wrong class is as unusable as none.
         [](CMainFrame::ViewFactories& f) {
             f.map = [](QWidget* p, platform::CreateContext*) -> QWidget* { return new QWidget(p); };

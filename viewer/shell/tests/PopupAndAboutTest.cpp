@@ -1,6 +1,6 @@
+#include "TestSkin.h"
 #include "shell/AboutDlg.h"
 #include "shell/ProgressViewer.h"
-#include "TestSkin.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class PopupTest : public ::testing::Test {
+class PopupTest : public ::testing::Test
+{
 protected:
     testskin::Skin skin;
 };
@@ -54,7 +56,7 @@ TEST_F(PopupTest, ZeroIsShownAsOne)
     CProgressViewer popup;
     ASSERT_TRUE(popup.CreatePopup());
     platform::ProgressSink* sink = &popup; // the catalogue reports through this interface
-    for (auto [in, shown] : {std::pair{0, 1}, {5, 5}, {72, 72}, {100, 100}, {0, 1}}) {
+    for (auto [in, shown] : { std::pair { 0, 1 }, { 5, 5 }, { 72, 72 }, { 100, 100 }, { 0, 1 } }) {
         sink->SetProgress(in);
         EXPECT_EQ(popup.ProgressBar()->value(), shown) << in;
     }

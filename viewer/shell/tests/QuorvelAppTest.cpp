@@ -2,9 +2,9 @@
 #include "TestSkin.h"
 
 #include "catalogue/QuorvelDoc.h"
+#include "platform/FrameWnd.h"
 #include "platform/MessageBox.h"
 #include "shell/AboutDlg.h"
-#include "platform/FrameWnd.h"
 #include "shell/Global.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgressViewer.h"
@@ -22,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class QuorvelAppTest : public ::testing::Test {
+class QuorvelAppTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -88,7 +90,7 @@ TEST_F(QuorvelAppTest, FailingStartUpServiceShowsString101AndEndsWithoutWindow)
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, CQuorvelApp::OleInitFailedText());
         EXPECT_EQ(boxes.Last().text,
-                  QString::fromUtf8("OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."));
+            QString::fromUtf8("OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."));
         EXPECT_EQ(boxes.Last().caption, QStringLiteral("Quorvel")) << "the framework's standard box";
         EXPECT_EQ(app.ExitInstance(1), 1);
     }
@@ -103,7 +105,7 @@ TEST_F(QuorvelAppTest, UpdateCopyPutsItselfInPlaceStartsTheViewerAndEnds)
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.GetMainWnd(), nullptr);
     EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(m_launched, QStringList{m_programDir.path() + QStringLiteral("/quorvel")});
+    EXPECT_EQ(m_launched, QStringList { m_programDir.path() + QStringLiteral("/quorvel") });
     EXPECT_TRUE(QFile::exists(m_programDir.path() + QStringLiteral("/quorvel")));
 }
 
@@ -138,14 +140,16 @@ TEST_F(QuorvelAppTest, RecentFileListIsReadAtStartAndWrittenAtExit)
         EXPECT_FALSE(failed.InitInstance());
         failed.ExitInstance(1);
         QSettings settings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
-        EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/media/a"));
+        EXPECT_EQ(
+            settings.value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/media/a"));
     }
     CQuorvelApp app(Services());
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(app.RecentFiles(), (QStringList{QStringLiteral("/media/a"), QStringLiteral("/media/c")}));
+    EXPECT_EQ(app.RecentFiles(), (QStringList { QStringLiteral("/media/a"), QStringLiteral("/media/c") }));
     app.ExitInstance(0);
     QSettings settings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
-    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File2")).toString(), QStringLiteral("/media/c"));
+    EXPECT_EQ(
+        settings.value(QStringLiteral("Recent File List/File2")).toString(), QStringLiteral("/media/c"));
     EXPECT_FALSE(settings.contains(QStringLiteral("Recent File List/File3")));
 }
 
@@ -190,14 +194,14 @@ TEST_F(QuorvelAppTest, SkinStoreGetsItsColoursAndFontRequestsAtStart)
     platform::FrameWnd probe;
     CQuorvelApp app(Services());
     ASSERT_TRUE(app.InitInstance());
-    const COLORREF colours[] = {RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0),
-                                RGB(178, 178, 178)};
+    const COLORREF colours[]
+        = { RGB(255, 0, 255), RGB(255, 255, 255), RGB(51, 51, 51), RGB(0, 0, 0), RGB(178, 178, 178) };
     for (UINT i = 0; i < 5; ++i)
         EXPECT_EQ(g_global.GetColor(i), colours[i]) << i;
     const struct {
         int points;
         bool bold;
-    } fonts[] = {{8, false}, {9, false}, {11, true}};
+    } fonts[] = { { 8, false }, { 9, false }, { 11, true } };
     for (UINT slot = 0; slot < 3; ++slot) {
         const auto font = g_global.GetSkinFont(slot);
         ASSERT_TRUE(font.has_value()) << slot;

@@ -19,7 +19,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 QByteArray FileBytes(const QString& path)
 {
@@ -27,8 +28,7 @@ QByteArray FileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::seconds limit)
+template <typename Pred> bool WaitUntil(Pred pred, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
@@ -39,7 +39,8 @@ bool WaitUntil(Pred pred, std::chrono::seconds limit)
     return true;
 }
 
-class HandOverProgramTest : public ::testing::Test {
+class HandOverProgramTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -52,7 +53,7 @@ protected:
     void TearDown() override
     {
         // Whatever the outcome, no program of the test's folder outlives it.
-        for (const QString& path : {m_viewer, m_update}) {
+        for (const QString& path : { m_viewer, m_update }) {
             for (pid_t pid : platform::FindProcessesByExecutable(path))
                 platform::EndProcess(pid, path);
         }
@@ -78,9 +79,12 @@ TEST_F(HandOverProgramTest, DownloadedCopyReplacesTheViewerAndTheNewViewerRemove
     // The old viewer: some other program under the viewer's name, running.
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), m_viewer));
     const QByteArray oldPath = QFile::encodeName(m_viewer);
-    const char* argv[] = {oldPath.constData(), "600", nullptr};
-    ASSERT_EQ(::posix_spawn(&m_oldViewer, oldPath.constData(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    ASSERT_TRUE(WaitUntil([&] { return platform::ExecutablePathOf(m_oldViewer) == m_viewer; }, std::chrono::seconds(10)));
+    const char* argv[] = { oldPath.constData(), "600", nullptr };
+    ASSERT_EQ(
+        ::posix_spawn(&m_oldViewer, oldPath.constData(), nullptr, nullptr, const_cast<char**>(argv), environ),
+        0);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return platform::ExecutablePathOf(m_oldViewer) == m_viewer; }, std::chrono::seconds(10)));
 
     ASSERT_TRUE(QFile::copy(built, m_update));
     QProcess updater;
@@ -101,27 +105,29 @@ TEST_F(HandOverProgramTest, DownloadedCopyReplacesTheViewerAndTheNewViewerRemove
     // copy still running at its start, so on a busy machine the copy may be stopped by it while
     // it is still shutting down: either ending is right, a failure or any other signal is not.
     const bool exitedCleanly = updater.exitStatus() == QProcess::NormalExit && updater.exitCode() == 0;
-    const bool endedByTheNewViewer = updater.exitStatus() == QProcess::CrashExit && updater.exitCode() == SIGTERM;
+    const bool endedByTheNewViewer
+        = updater.exitStatus() == QProcess::CrashExit && updater.exitCode() == SIGTERM;
     EXPECT_TRUE(exitedCleanly || endedByTheNewViewer)
         << "status " << updater.exitStatus() << " code " << updater.exitCode();
 
     // The old viewer was asked to end.
     int status = 0;
-    ASSERT_TRUE(WaitUntil([&] { return ::waitpid(m_oldViewer, &status, WNOHANG) == m_oldViewer; },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ::waitpid(m_oldViewer, &status, WNOHANG) == m_oldViewer; }, std::chrono::seconds(10)));
     m_oldViewer = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 
     // The viewer's file is now the new program, and a viewer runs from it.
     EXPECT_EQ(FileBytes(m_viewer), FileBytes(built));
     EXPECT_TRUE(QFileInfo(m_viewer).isExecutable());
-    ASSERT_TRUE(WaitUntil([&] { return platform::FindProcessesByExecutable(m_viewer).size() == 1; },
-                          std::chrono::seconds(30)))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return platform::FindProcessesByExecutable(m_viewer).size() == 1; }, std::chrono::seconds(30)))
         << FileBytes(log).toStdString();
 
     // Its normal start removes the downloaded copy; nothing else is left in the folder.
     EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(m_update); }, std::chrono::seconds(30)));
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quorvel")});
+    EXPECT_EQ(
+        QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("quorvel") });
 
     const std::vector<pid_t> running = platform::FindProcessesByExecutable(m_viewer);
     ASSERT_EQ(running.size(), 1u);

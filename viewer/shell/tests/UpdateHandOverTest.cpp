@@ -2,8 +2,8 @@
 // viewer's file names, started by the test itself, so only processes of this test are ever ended.
 #include "shell/UpdateHandOver.h"
 
-#include "platform/ProcessTools.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessTools.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,12 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 // Children of the test; whatever is still running at the end is killed and reaped.
-class Children {
+class Children
+{
 public:
     ~Children()
     {
@@ -43,10 +45,10 @@ public:
         int rc;
         if (ignoreTerm) {
             const QByteArray script = "trap '' TERM; exec \"$0\" 600";
-            const char* argv[] = {"/bin/sh", "-c", script.constData(), prog.constData(), nullptr};
+            const char* argv[] = { "/bin/sh", "-c", script.constData(), prog.constData(), nullptr };
             rc = ::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
         } else {
-            const char* argv[] = {prog.constData(), "600", nullptr};
+            const char* argv[] = { prog.constData(), "600", nullptr };
             rc = ::posix_spawn(&pid, prog.constData(), nullptr, nullptr, const_cast<char**>(argv), environ);
         }
         if (rc != 0)
@@ -55,7 +57,7 @@ public:
         // Wait (bounded) until the process runs the program file itself.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (platform::ExecutablePathOf(pid) != QFileInfo(program).canonicalFilePath()
-               && std::chrono::steady_clock::now() < deadline)
+            && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         return pid;
     }
@@ -81,7 +83,8 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-class HandOverTest : public ::testing::Test {
+class HandOverTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -119,15 +122,15 @@ TEST(HandOverRole, FileNameDecidesTheRole)
         int role;
         const char* folder;
     } cases[] = {
-        {"/opt/q/quorvel", 1, "/opt/q/"},
-        {"/opt/q/quorvelupdate", 0, "/opt/q/"},
-        {"/opt/q/QuorvelUpdate", 0, "/opt/q/"},
-        {"/opt/q/QUORVELUPDATE", 0, "/opt/q/"},
-        {"/opt/q/quorvelupdate.bin", 1, "/opt/q/"},
-        {"/opt/q/myquorvelupdate", 1, "/opt/q/"},
-        {"/quorvelupdate", 0, "/"},
-        {"", 1, ""},
-        {"q/quorvelupdate", 1, ""},
+        { "/opt/q/quorvel", 1, "/opt/q/" },
+        { "/opt/q/quorvelupdate", 0, "/opt/q/" },
+        { "/opt/q/QuorvelUpdate", 0, "/opt/q/" },
+        { "/opt/q/QUORVELUPDATE", 0, "/opt/q/" },
+        { "/opt/q/quorvelupdate.bin", 1, "/opt/q/" },
+        { "/opt/q/myquorvelupdate", 1, "/opt/q/" },
+        { "/quorvelupdate", 0, "/" },
+        { "", 1, "" },
+        { "q/quorvelupdate", 1, "" },
     };
     for (const auto& c : cases) {
         QString folder = QStringLiteral("stale");
@@ -145,11 +148,13 @@ TEST_F(HandOverTest, FindsOnlyExactProgramOfOurUserAndNeverItself)
     ASSERT_GT(update, 0);
     ASSERT_GT(longer, 0);
 
-    EXPECT_EQ(platform::FindProcessesByExecutable(m_folder + QStringLiteral("quorvel")), std::vector<pid_t>{viewer});
+    EXPECT_EQ(platform::FindProcessesByExecutable(m_folder + QStringLiteral("quorvel")),
+        std::vector<pid_t> { viewer });
     EXPECT_EQ(platform::FindProcessesByExecutable(m_folder + QStringLiteral("quorvelupdate")),
-              std::vector<pid_t>{update});
+        std::vector<pid_t> { update });
     EXPECT_TRUE(platform::FindProcessesByExecutable(m_folder + QStringLiteral("QUORVEL")).empty());
-    EXPECT_TRUE(platform::FindProcessesByExecutable(QStringLiteral("quorvel")).empty()) << "relative paths match nothing";
+    EXPECT_TRUE(platform::FindProcessesByExecutable(QStringLiteral("quorvel")).empty())
+        << "relative paths match nothing";
 
     const QString self = platform::OwnExecutablePath();
     ASSERT_FALSE(self.isEmpty());
@@ -179,7 +184,8 @@ TEST_F(HandOverTest, ProcessIgnoringTerminateIsForcedAfterBoundedWait)
     ASSERT_EQ(platform::ExecutablePathOf(stubborn), path);
 
     const auto start = std::chrono::steady_clock::now();
-    const auto r = platform::EndProcess(stubborn, path, {std::chrono::milliseconds(200), std::chrono::seconds(5)});
+    const auto r
+        = platform::EndProcess(stubborn, path, { std::chrono::milliseconds(200), std::chrono::seconds(5) });
     EXPECT_EQ(r, platform::EndProcessResult::Ended);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_EQ(m_children.Reap(stubborn), SIGKILL);
@@ -189,8 +195,9 @@ TEST_F(HandOverTest, EndProcessRefusesAProcessRunningAnotherFile)
 {
     const pid_t viewer = m_children.Start(Program(QStringLiteral("quorvel")));
     EXPECT_EQ(platform::EndProcess(viewer, m_folder + QStringLiteral("quorvelupdate")),
-              platform::EndProcessResult::NotOurs);
-    EXPECT_EQ(platform::EndProcess(::getpid(), platform::OwnExecutablePath()), platform::EndProcessResult::NotOurs);
+        platform::EndProcessResult::NotOurs);
+    EXPECT_EQ(
+        platform::EndProcess(::getpid(), platform::OwnExecutablePath()), platform::EndProcessResult::NotOurs);
     EXPECT_TRUE(m_children.Running(viewer));
 }
 
@@ -199,7 +206,7 @@ TEST_F(HandOverTest, ProcessWhoseFileWasReplacedStillCounts)
     const QString path = Program(QStringLiteral("quorvelupdate"));
     const pid_t old = m_children.Start(path);
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_EQ(platform::FindProcessesByExecutable(path), std::vector<pid_t>{old});
+    EXPECT_EQ(platform::FindProcessesByExecutable(path), std::vector<pid_t> { old });
     EXPECT_EQ(KillProcessByName(path), 1);
     EXPECT_EQ(m_children.Reap(old), SIGTERM);
 }
@@ -261,7 +268,7 @@ TEST_F(HandOverTest, UpdateCopyReplacesViewerStartsItAndEnds)
     EXPECT_EQ(m_children.Reap(oldViewer), SIGTERM);
     EXPECT_EQ(Contents(m_folder + QStringLiteral("quorvel")), Contents(QStringLiteral("/bin/sleep")));
     EXPECT_TRUE(QFileInfo(m_folder + QStringLiteral("quorvel")).isExecutable());
-    EXPECT_EQ(launched, QStringList{m_folder + QStringLiteral("quorvel")});
+    EXPECT_EQ(launched, QStringList { m_folder + QStringLiteral("quorvel") });
     EXPECT_TRUE(QFileInfo::exists(update)) << "the copy's file stays until the next normal start";
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 }
@@ -350,7 +357,8 @@ TEST_F(HandOverTest, LaunchStartsByAbsolutePathAndReportsFailure)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started.tmp\" && mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n");
+        f.write("#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started.tmp\" && mv \"$(dirname "
+                "\"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n");
         f.close();
         ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
     }

@@ -13,9 +13,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QSettings>
 #include <QTest>
 #include <QWidget>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 using namespace platform::media;
