@@ -6,7 +6,7 @@
 
 #include "BarePipeline.h"
 
-#include "platform/media/GraphNotifyEvent.h"
+#include "platform/Message.h"
 #include "platform/media/VideoRenderer.h"
 #include "playback/GraphPlayer.h"
 
@@ -73,7 +73,7 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == GraphNotifyEvent::EventType()) {
+        if (e->type() == platform::MessageEvent::EventType()) {
             player.DrainEvents(this);
             return true;
         }

@@ -6,9 +6,9 @@
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CreateContext.h"
 #include "platform/Window.h"
-#include "shell/Global.h"
+#include "skin/Global.h"
 #include "shell/MainFrame.h"
-#include "shell/ProgressViewer.h"
+#include "skin/ProgressViewer.h"
 
 #include <QApplication>
 #include <QDir>

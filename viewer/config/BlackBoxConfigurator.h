@@ -7,7 +7,7 @@
 #include "config/BlackBoxConfigFile.h"
 #include "config/BlackBoxSettings.h"
 #include "config/CityTable.h"
-#include "shell/SkinDialog.h"
+#include "skin/SkinDialog.h"
 
 #include <QHash>
 #include <QString>

@@ -31,6 +31,38 @@ BOOL FrameWnd::LoadFrame(UINT resourceId, DWORD style, CreateContext* context, c
     return created;
 }
 
+BOOL FrameWnd::OnCmdMsg(UINT id, CmdUI* ui)
+{
+    if (auto* view = dynamic_cast<CommandTarget*>(m_activeView.data())) {
+        if (view->OnCmdMsg(id, ui))
+            return TRUE;
+    }
+    if (CommandTarget::OnCmdMsg(id, ui))
+        return TRUE;
+    if (CommandTarget* app = ApplicationCommandTarget())
+        return app->OnCmdMsg(id, ui);
+    return FALSE;
+}
+
+CmdUI FrameWnd::QueryCommand(UINT id)
+{
+    CmdUI ui(id);
+    if (!OnCmdMsg(id, &ui))
+        ui.Enable(FALSE);
+    return ui;
+}
+
+BOOL FrameWnd::PreTranslateMessage(Msg& msg)
+{
+    if (const UINT id = m_accelerators.Translate(msg)) {
+        // A disabled command's key does nothing, as its menu item would.
+        if (QueryCommand(id).IsEnabled())
+            SendCommand(id);
+        return TRUE;
+    }
+    return Window::PreTranslateMessage(msg);
+}
+
 BOOL FrameWnd::PreCreateWindow(CreateStruct&)
 {
     return TRUE;

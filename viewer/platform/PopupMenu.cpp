@@ -1,5 +1,7 @@
 #include "platform/PopupMenu.h"
 
+#include "platform/Command.h"
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
@@ -10,7 +12,17 @@ namespace platform
 namespace
 {
 PopupMenuInterceptor* g_interceptor = nullptr;
+
+// The update rules of a menu and of every popup in it, through the owner's command route.
+void UpdateTree(QMenu* menu, CommandTarget* target)
+{
+    UpdateCommandUI(menu, target);
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            UpdateTree(action->menu(), target);
+    }
 }
+} // namespace
 
 PopupMenuInterceptor::PopupMenuInterceptor()
     : m_previous(g_interceptor)
@@ -37,20 +49,30 @@ QAction* TrackPopupMenu(QMenu* menu, QPoint globalPos, QWidget* owner)
 {
     if (!menu)
         return nullptr;
-    // Let the owner fill in and enable the items first, as a real menu's aboutToShow would.
+    // An owner that answers commands enables and checks the items first, and gets the command of
+    // the chosen one.
+    CommandTarget* target = dynamic_cast<CommandTarget*>(owner);
+    if (target)
+        UpdateTree(menu, target);
+    QAction* chosen = nullptr;
     if (g_interceptor) {
+        // Let the owner fill in and enable the items first, as a real menu's aboutToShow would.
         Q_EMIT menu->aboutToShow();
-        QAction* chosen = g_interceptor->Answer({ menu, menu->title(), globalPos, owner });
+        chosen = g_interceptor->Answer({ menu, menu->title(), globalPos, owner });
         Q_EMIT menu->aboutToHide();
+        if (chosen && !chosen->isEnabled())
+            chosen = nullptr; // a disabled item cannot be chosen
         if (chosen)
             chosen->trigger();
-        return chosen;
-    }
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         qWarning("pop-up menu not shown on the offscreen platform: %s", qPrintable(menu->title()));
         return nullptr;
+    } else {
+        chosen = menu->exec(globalPos);
     }
-    return menu->exec(globalPos);
+    if (chosen && target && CommandId(chosen) != 0)
+        ExecuteCommand(chosen, target);
+    return chosen;
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // Pop-up menus shown at a point (the caption menus of the main window, context menus). The call
-// returns when the menu closes, with the chosen action (already triggered) or null.
+// returns when the menu closes, with the chosen action (already triggered) or null. An owner that
+// is a CommandTarget runs its update rules on the items before the menu shows and receives the
+// command of the chosen item (a frame routes it to its active view first).
 //
 // Tests install a PopupMenuInterceptor: every menu is then recorded with its position and owner
 // and answered from a script instead of being shown. Without an interceptor on the offscreen

@@ -48,6 +48,8 @@ UINT VirtualKeyFromQtKey(int qtKey)
         return VK_RIGHT;
     case Qt::Key_Down:
         return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
     case Qt::Key_Delete:
         return VK_DELETE;
     case Qt::Key_Plus:
@@ -64,6 +66,20 @@ UINT VirtualKeyFromEvent(const QKeyEvent& event)
     // Native key codes differ between windowing systems (X11 reports key symbols), so only
     // Qt's own key code is trusted.
     return VirtualKeyFromQtKey(event.key());
+}
+
+KeyStroke TranslateKey(const QKeyEvent& event)
+{
+    KeyStroke k;
+    k.vk = VirtualKeyFromEvent(event);
+    k.repeat = static_cast<UINT>(event.count() > 0 ? event.count() : 1);
+    if (event.isAutoRepeat())
+        k.flags |= KF_REPEAT;
+    if (event.modifiers() & Qt::AltModifier)
+        k.flags |= KF_ALTDOWN;
+    if (event.type() == QEvent::KeyRelease)
+        k.flags |= KF_UP;
+    return k;
 }
 
 } // namespace platform

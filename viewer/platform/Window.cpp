@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/Message.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
@@ -23,23 +24,6 @@ constexpr int kSizingTop = 4;
 // Length of the corner grips along each edge.
 constexpr int kCornerGrip = 16;
 
-const QEvent::Type kPostedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class PostedMessage : public QEvent
-{
-public:
-    PostedMessage(UINT m, WPARAM w, LPARAM l)
-        : QEvent(kPostedMessageEvent)
-        , message(m)
-        , wParam(w)
-        , lParam(l)
-    {
-    }
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
 bool IsAncestorOf(const QObject* ancestor, const QObject* child)
 {
     for (const QObject* o = child ? child->parent() : nullptr; o; o = o->parent()) {
@@ -49,6 +33,49 @@ bool IsAncestorOf(const QObject* ancestor, const QObject* child)
     return false;
 }
 } // namespace
+
+// One filter on the application for every window: it hands each input event of a window's
+// widgets to that window, before the widget sees it.
+class Window::InputHub : public QObject
+{
+public:
+    static void Install()
+    {
+        static QPointer<InputHub> hub;
+        if (!hub && qApp) {
+            hub = new InputHub(qApp);
+            qApp->installEventFilter(hub);
+        }
+    }
+
+protected:
+    explicit InputHub(QObject* parent)
+        : QObject(parent)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            break;
+        default:
+            return false;
+        }
+        if (!watched->isWidgetType())
+            return false;
+        auto* window = qobject_cast<Window*>(static_cast<QWidget*>(watched)->window());
+        return window && window->FilterInput(watched, event);
+    }
+};
 
 class Window::ClientArea : public QWidget
 {
@@ -78,13 +105,11 @@ Window::Window(QWidget* parent, DWORD style)
 {
     setMouseTracking(true);
     m_client->setObjectName(QStringLiteral("client"));
-    qApp->installEventFilter(this);
+    InputHub::Install();
 }
 
 Window::~Window()
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
     m_timers.KillAll();
 }
 
@@ -213,7 +238,12 @@ void Window::SetLayeredAlpha(BYTE alpha)
 
 void Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QCoreApplication::postEvent(this, new PostedMessage(message, wParam, lParam));
+    PostMessageTo(this, message, wParam, lParam);
+}
+
+LRESULT Window::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageTo(this, message, wParam, lParam);
 }
 
 BOOL Window::PreTranslateMessage(Msg&)
@@ -287,7 +317,10 @@ void Window::OnClose()
     AllowClose();
 }
 
-void Window::OnMessage(UINT, WPARAM, LPARAM) { }
+LRESULT Window::OnMessage(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
 
 void Window::ApplyMinMaxInfo()
 {
@@ -380,24 +413,8 @@ bool Window::IsPropagationStep(QObject* watched, QEvent* event)
     return false;
 }
 
-bool Window::eventFilter(QObject* watched, QEvent* event)
+bool Window::FilterInput(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-    case QEvent::Leave:
-        break;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
-    if (!watched->isWidgetType())
-        return false;
     QWidget* target = static_cast<QWidget*>(watched);
     if (target->window() != this || m_destroyed)
         return false;
@@ -419,6 +436,7 @@ bool Window::TranslateAndFilter(QWidget* target, QEvent* event)
         const bool down = event->type() != QEvent::KeyRelease;
         msg.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         msg.wParam = VirtualKeyFromEvent(*key);
+        msg.modifiers = key->modifiers();
         msg.lParam = 1 | (key->isAutoRepeat() ? (LPARAM(1) << 30) : 0) | (down ? 0 : (LPARAM(3) << 30));
         msg.pt = QCursor::pos();
         if (event->type() == QEvent::ShortcutOverride) {
@@ -502,12 +520,12 @@ bool Window::TranslateAndFilter(QWidget* target, QEvent* event)
 
 bool Window::event(QEvent* event)
 {
-    if (event->type() == kPostedMessageEvent) {
-        auto* posted = static_cast<PostedMessage*>(event);
-        if (posted->message == WM_CLOSE)
+    if (event->type() == MessageEvent::EventType()) {
+        auto* m = static_cast<MessageEvent*>(event);
+        if (m->Message() == WM_CLOSE)
             close();
         else
-            OnMessage(posted->message, posted->wParam, posted->lParam);
+            m->SetResult(OnMessage(m->Message(), m->WParam(), m->LParam()));
         return true;
     }
     return QWidget::event(event);

@@ -88,8 +88,10 @@ public:
     BOOL KillTimer(UINT_PTR id) { return m_timers.KillTimer(id); }
     bool IsTimerActive(UINT_PTR id) const { return m_timers.IsActive(id); }
 
-    // Posts a message to this window: WM_CLOSE closes it, others reach OnMessage.
+    // Posts a message to this window (any thread): WM_CLOSE closes it, others reach OnMessage.
     void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Delivers a message now and returns OnMessage's result (WM_CLOSE closes the window).
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // First look at every translated message of this window and its children; TRUE swallows it.
     virtual BOOL PreTranslateMessage(Msg& msg);
@@ -117,7 +119,7 @@ protected:
     virtual void OnTimer(UINT_PTR id);
     // WM_CLOSE: the default lets the window close.
     virtual void OnClose();
-    virtual void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // Sets the minimum and maximum size from OnGetMinMaxInfo.
     void ApplyMinMaxInfo();
@@ -126,7 +128,6 @@ protected:
     void AllowClose() { m_closeAllowed = true; }
 
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -139,9 +140,13 @@ protected:
 private:
     class ClientArea;
     friend class ClientArea;
+    class InputHub;
+    friend class InputHub;
     enum class Track { None, Move, Size };
 
     UINT SizeType() const;
+    // Input events of this window's widgets, from the one application-wide filter.
+    bool FilterInput(QObject* watched, QEvent* event);
     bool TranslateAndFilter(QWidget* target, QEvent* event);
     bool IsPropagationStep(QObject* watched, QEvent* event);
     void NcLeave();

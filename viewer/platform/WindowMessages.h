@@ -7,6 +7,7 @@
 #include "platform/WinTypes.h"
 
 #include <QPoint>
+#include <Qt>
 
 #include <cstdint>
 
@@ -25,12 +26,15 @@ constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
 
 // Hit-test codes of a point in a window.
@@ -125,6 +129,7 @@ struct Msg {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     QPoint pt; // cursor position in screen coordinates when the message was made
+    Qt::KeyboardModifiers modifiers; // of a key message
 };
 
 } // namespace platform

@@ -6,7 +6,7 @@
 // the graph's events to its owner through GraphEventCallback.
 //
 // Used from the user-interface thread only; GStreamer's threads reach the owner only through the
-// posted notification (platform::media::GraphNotifyEvent with the message id given to
+// posted notification (platform::MessageEvent with the message id given to
 // SetNotifyTarget). Times are in 100-ns units, positions are 64-bit frame indices.
 
 #include "platform/media/BasicAudio.h"

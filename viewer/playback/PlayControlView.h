@@ -1,20 +1,12 @@
 #pragma once
 // The play-control bar under the video.
 
-#include "platform/CreateContext.h"
-#include "platform/View.h"
+#include "links/QuorvelView.h"
 
-class CQuorvelDoc;
-
-class CPlayControlView : public platform::View
+class CPlayControlView : public QuorvelView
 {
     Q_OBJECT
 public:
     explicit CPlayControlView(platform::Document* document = nullptr, QWidget* parent = nullptr);
     ~CPlayControlView() override;
-
-    // Creates the view for a splitter pane, attached to the context's document.
-    static QWidget* CreateObject(QWidget* parent, platform::CreateContext* context);
-
-    CQuorvelDoc* GetDocument() const;
 };

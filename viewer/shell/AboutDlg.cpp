@@ -1,7 +1,7 @@
 #include "shell/AboutDlg.h"
 
 #include "platform/ControlId.h"
-#include "shell/Global.h"
+#include "skin/Global.h"
 
 #include <QLabel>
 #include <QPixmap>

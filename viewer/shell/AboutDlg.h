@@ -2,7 +2,7 @@
 // The About box: the program icon, the program's version and the maker's lines, closed with its
 // "확인" button or the caption's close button (Escape and Enter do not close it).
 
-#include "shell/SkinDialog.h"
+#include "skin/SkinDialog.h"
 
 class QLabel;
 class QPushButton;

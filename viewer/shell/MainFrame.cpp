@@ -2,6 +2,7 @@
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/ControlId.h"
+#include "platform/MessageBox.h"
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
 #include "views/AccelSensorGraphView.h"
@@ -14,9 +15,9 @@
 
 CMainFrame::ViewFactories CMainFrame::DefaultViews()
 {
-    return ViewFactories { &CContentListView::CreateObject, &CMapView::CreateObject,
-        &CPrintView::CreateObject, &CMediaPlayView::CreateObject, &CPlayControlView::CreateObject,
-        &CAccelSensorGraphView::CreateObject };
+    return ViewFactories { &QuorvelView::Create<CContentListView>, &QuorvelView::Create<CMapView>,
+        &QuorvelView::Create<CPrintView>, &QuorvelView::Create<CMediaPlayView>,
+        &QuorvelView::Create<CPlayControlView>, &QuorvelView::Create<CAccelSensorGraphView> };
 }
 
 CMainFrame::CMainFrame(QWidget* parent)
@@ -262,3 +263,74 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (event->isAccepted())
         DestroyWindow();
 }
+
+int CMainFrame::CheckContent()
+{
+    if (!m_pDocument || m_pDocument->GetCurrentIndex() < 0) {
+        platform::ShowAppMessage(this, QString::fromUtf8("재생중인 컨텐츠가 없습니다."));
+        return 0;
+    }
+    return 1;
+}
+
+void CMainFrame::ReloadFolder()
+{
+    if (!m_pDocument)
+        return;
+    m_wndProgress.SetProgress(0);
+    m_wndProgress.ShowWindow(SW_SHOW);
+    m_wndProgress.SetProgress(5);
+    m_pDocument->ReloadRecordings();
+    m_wndProgress.SetProgress(72);
+    m_wndProgress.SetProgress(78);
+    if (auto* list = GetContentListView())
+        list->ClearList();
+    m_wndProgress.SetProgress(84);
+    if (auto* map = GetMapView())
+        map->DrawWholeRoute();
+    m_wndProgress.SetProgress(90);
+    if (auto* graph = GetAccelSensorGraphView())
+        graph->ResetGraph();
+    m_wndProgress.SetProgress(98);
+    m_pDocument->UpdateAllViews(nullptr, 0, nullptr);
+    m_wndProgress.SetProgress(100);
+    m_wndProgress.ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::OnFrameForward()
+{
+    if (!m_pDocument)
+        return;
+    const std::int64_t position = m_pDocument->GetCurrentFrame();
+    if (position < m_pDocument->GetFrameCount()) {
+        m_pDocument->SetCurrentFrame(position + 1);
+        m_pDocument->UpdateAllViews(GetContentListView(), 0, nullptr);
+    }
+}
+
+void CMainFrame::OnFrameBack()
+{
+    if (!m_pDocument)
+        return;
+    const std::int64_t position = m_pDocument->GetCurrentFrame();
+    if (position > 0) {
+        m_pDocument->SetCurrentFrame(position - 1);
+        m_pDocument->UpdateAllViews(GetContentListView(), 0, nullptr);
+    }
+}
+
+void CMainFrame::OnGoStart() { }
+
+void CMainFrame::OnGoEnd() { }
+
+void CMainFrame::OnSingleView() { }
+
+void CMainFrame::OnMultiView4() { }
+
+void CMainFrame::OnMultiView9() { }
+
+void CMainFrame::OnMultiView16() { }
+
+void CMainFrame::OnMultiView25() { }
+
+void CMainFrame::OnSaveImage() { }

@@ -9,19 +9,21 @@
 // (h - 230), the play-control bar (50) and the G-sensor graph (180). Every row and column has a
 // minimum of 10; gaps and borders are 2. The window opens at 1024 x 768, its minimum size.
 
-#include "shell/MultiViewSplitter.h"
-#include "shell/ProgressViewer.h"
-#include "shell/SkinFrameWnd.h"
+#include "links/ViewLinks.h"
+#include "skin/MultiViewSplitter.h"
+#include "skin/ProgressViewer.h"
+#include "skin/SkinFrameWnd.h"
+
+#include "views/AccelSensorGraphView.h"
+#include "views/ContentListView.h"
+#include "views/MapView.h"
+#include "views/PrintView.h"
 
 class CQuorvelDoc;
-class CContentListView;
-class CMapView;
-class CPrintView;
 class CMediaPlayView;
 class CPlayControlView;
-class CAccelSensorGraphView;
 
-class CMainFrame : public CSkinFrameWnd
+class CMainFrame : public CSkinFrameWnd, public IMainFrame
 {
     Q_OBJECT
 public:
@@ -58,16 +60,16 @@ public:
 
     // The view registered under id in splitter 0 (left) or 1 (right); null for anything else.
     QWidget* GetView(int splitter, int id) const;
-    CContentListView* GetContentListView() const;
-    CMapView* GetMapView() const;
-    CPrintView* GetPrintView() const;
-    CMediaPlayView* GetMediaPlayView() const;
-    CPlayControlView* GetPlayControlView() const;
-    CAccelSensorGraphView* GetAccelSensorGraphView() const;
+    CContentListView* GetContentListView() const override;
+    CMapView* GetMapView() const override;
+    CPrintView* GetPrintView() const override;
+    CMediaPlayView* GetMediaPlayView() const override;
+    CPlayControlView* GetPlayControlView() const override;
+    CAccelSensorGraphView* GetAccelSensorGraphView() const override;
 
-    CProgressViewer* GetProgressViewer() { return &m_wndProgress; }
-    CQuorvelDoc* GetDocument() const { return m_pDocument; }
-    int IsContinuousPlay() const { return m_continuousPlay; }
+    CProgressViewer* GetProgressViewer() override { return &m_wndProgress; }
+    CQuorvelDoc* GetDocument() const override { return m_pDocument; }
+    int IsContinuousPlay() const override { return m_continuousPlay; }
     void SetContinuousPlay(int flag) { m_continuousPlay = flag ? 1 : 0; }
     // The document of the active view, null while no view is active.
     CQuorvelDoc* GetActiveDocument() const;
@@ -76,6 +78,20 @@ public:
     CMultiViewSplitter& LeftSplitter() { return m_wndLeftSplitter; }
     CMultiViewSplitter& RightSplitter() { return m_wndRightSplitter; }
     bool IsLayoutReady() const { return m_layoutReady != 0; }
+
+    // Commands that the views call as operations.
+    int CheckContent() override;
+    void ReloadFolder() override;
+    void OnFrameForward() override;
+    void OnFrameBack() override;
+    void OnGoStart() override;
+    void OnGoEnd() override;
+    void OnSingleView() override;
+    void OnMultiView4() override;
+    void OnMultiView9() override;
+    void OnMultiView16() override;
+    void OnMultiView25() override;
+    void OnSaveImage() override;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

@@ -4,7 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessTools.h"
 #include "shell/AboutDlg.h"
-#include "shell/Global.h"
+#include "skin/Global.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellSettings.h"
 #include "update/VersionFunctions.h"

@@ -1,28 +1,32 @@
 #include "views/AccelSensorGraphView.h"
 
-#include "catalogue/QuorvelDoc.h"
-
-#include <QPalette>
+#include <QImage>
 
 CAccelSensorGraphView::CAccelSensorGraphView(platform::Document* document, QWidget* parent)
-    : platform::View(document, parent)
+    : QuorvelView(document, parent)
 {
-    // Views stand on the program's white client background.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 }
 
 CAccelSensorGraphView::~CAccelSensorGraphView() = default;
 
-QWidget* CAccelSensorGraphView::CreateObject(QWidget* parent, platform::CreateContext* context)
+void CAccelSensorGraphView::OnKeyDown(UINT, UINT, UINT) { }
+
+void CAccelSensorGraphView::RebuildGraph()
 {
-    return new CAccelSensorGraphView(context ? context->m_pCurrentDoc : nullptr, parent);
+    update();
 }
 
-CQuorvelDoc* CAccelSensorGraphView::GetDocument() const
+void CAccelSensorGraphView::ResetGraph()
 {
-    // Views of this program are only ever attached to the viewer's document.
-    return static_cast<CQuorvelDoc*>(platform::View::GetDocument());
+    update();
+}
+
+void CAccelSensorGraphView::RenderSnapshot(QImage& image)
+{
+    image.fill(Qt::white);
+}
+
+int CAccelSensorGraphView::FindSampleForFrame(int) const
+{
+    return -1;
 }

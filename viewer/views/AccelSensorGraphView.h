@@ -1,20 +1,19 @@
 #pragma once
 // The G-sensor graph of the current recording, with the viewer's one key table.
 
-#include "platform/CreateContext.h"
-#include "platform/View.h"
+#include "links/QuorvelView.h"
+#include "links/ViewLinks.h"
 
-class CQuorvelDoc;
-
-class CAccelSensorGraphView : public platform::View
+class CAccelSensorGraphView : public QuorvelView, public IAccelSensorGraphView
 {
     Q_OBJECT
 public:
     explicit CAccelSensorGraphView(platform::Document* document = nullptr, QWidget* parent = nullptr);
     ~CAccelSensorGraphView() override;
 
-    // Creates the view for a splitter pane, attached to the context's document.
-    static QWidget* CreateObject(QWidget* parent, platform::CreateContext* context);
-
-    CQuorvelDoc* GetDocument() const;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    void RebuildGraph() override;
+    void ResetGraph() override;
+    void RenderSnapshot(QImage& image) override;
+    int FindSampleForFrame(int frame) const override;
 };

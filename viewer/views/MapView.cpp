@@ -1,28 +1,26 @@
 #include "views/MapView.h"
 
-#include "catalogue/QuorvelDoc.h"
-
-#include <QPalette>
+#include <QImage>
 
 CMapView::CMapView(platform::Document* document, QWidget* parent)
-    : platform::View(document, parent)
+    : QuorvelView(document, parent)
 {
-    // Views stand on the program's white client background.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 }
 
 CMapView::~CMapView() = default;
 
-QWidget* CMapView::CreateObject(QWidget* parent, platform::CreateContext* context)
+void CMapView::Reload() { }
+
+void CMapView::DrawWholeRoute() { }
+
+HRESULT CMapView::GetPageSize(int*, int*)
 {
-    return new CMapView(context ? context->m_pCurrentDoc : nullptr, parent);
+    return E_UNEXPECTED; // no page is loaded
 }
 
-CQuorvelDoc* CMapView::GetDocument() const
+void CMapView::DrawPageToImage(QImage&) { }
+
+int CMapView::FindFixForFrame(int) const
 {
-    // Views of this program are only ever attached to the viewer's document.
-    return static_cast<CQuorvelDoc*>(platform::View::GetDocument());
+    return -1;
 }

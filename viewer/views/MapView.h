@@ -1,20 +1,19 @@
 #pragma once
 // The map page of the current recording's route and position.
 
-#include "platform/CreateContext.h"
-#include "platform/View.h"
+#include "links/QuorvelView.h"
+#include "links/ViewLinks.h"
 
-class CQuorvelDoc;
-
-class CMapView : public platform::View
+class CMapView : public QuorvelView, public IMapView
 {
     Q_OBJECT
 public:
     explicit CMapView(platform::Document* document = nullptr, QWidget* parent = nullptr);
     ~CMapView() override;
 
-    // Creates the view for a splitter pane, attached to the context's document.
-    static QWidget* CreateObject(QWidget* parent, platform::CreateContext* context);
-
-    CQuorvelDoc* GetDocument() const;
+    void Reload() override;
+    void DrawWholeRoute() override;
+    HRESULT GetPageSize(int* width, int* height) override;
+    void DrawPageToImage(QImage& image) override;
+    int FindFixForFrame(int frame) const override;
 };

@@ -1,28 +1,8 @@
 #include "views/PrintView.h"
 
-#include "catalogue/QuorvelDoc.h"
-
-#include <QPalette>
-
 CPrintView::CPrintView(platform::Document* document, QWidget* parent)
-    : platform::View(document, parent)
+    : QuorvelView(document, parent)
 {
-    // Views stand on the program's white client background.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 }
 
 CPrintView::~CPrintView() = default;
-
-QWidget* CPrintView::CreateObject(QWidget* parent, platform::CreateContext* context)
-{
-    return new CPrintView(context ? context->m_pCurrentDoc : nullptr, parent);
-}
-
-CQuorvelDoc* CPrintView::GetDocument() const
-{
-    // Views of this program are only ever attached to the viewer's document.
-    return static_cast<CQuorvelDoc*>(platform::View::GetDocument());
-}

@@ -3,7 +3,7 @@
 #include "platform/FolderBrowser.h"
 #include "platform/MessageBox.h"
 #include "platform/VolumeSource.h"
-#include "shell/Global.h"
+#include "skin/Global.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "platform/media/FilterGraph.h"
 
 #include "platform/media/AudioRenderer.h"
-#include "platform/media/GraphNotifyEvent.h"
+#include "platform/Message.h"
 #include "platform/media/GraphShared.h"
 #include "platform/media/GstUtil.h"
 #include "platform/media/MediaSettings.h"
@@ -434,7 +434,7 @@ void FilterGraph::DeliverNotification()
         return;
     // The owner may release this graph while it handles the notification: nothing of the graph
     // is touched after the call.
-    GraphNotifyEvent event(m_notifyMessage, 0, static_cast<LPARAM>(m_notifyInstance));
+    MessageEvent event(m_notifyMessage, 0, static_cast<LPARAM>(m_notifyInstance));
     QCoreApplication::sendEvent(window, &event);
 }
 

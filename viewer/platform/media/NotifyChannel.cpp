@@ -1,20 +1,14 @@
 #include "platform/media/NotifyChannel.h"
 
+#include "platform/Message.h"
+#include "platform/WindowMessages.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
 namespace platform::media
 {
-
-namespace
-{
-QEvent::Type RelayEventType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-} // namespace
 
 class NotifyChannel::Relay : public QObject
 {
@@ -28,7 +22,7 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == RelayEventType()) {
+        if (e->type() == MessageEvent::EventType()) {
             if (!m_closed && m_handler)
                 m_handler();
             return true;
@@ -54,7 +48,7 @@ void NotifyChannel::Post()
 {
     std::lock_guard lock(m_mutex);
     if (m_relay)
-        QCoreApplication::postEvent(m_relay, new QEvent(RelayEventType()));
+        PostMessageTo(m_relay, WM_NULL);
 }
 
 void NotifyChannel::Close()

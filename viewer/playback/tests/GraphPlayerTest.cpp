@@ -5,7 +5,7 @@
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/media/GraphNotifyEvent.h"
+#include "platform/Message.h"
 #include "platform/media/tests/TestVideos.h"
 
 #include <QCoreApplication>
@@ -78,8 +78,8 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == GraphNotifyEvent::EventType()
-            && static_cast<GraphNotifyEvent*>(e)->Message() == WM_GRAPHNOTIFY) {
+        if (e->type() == platform::MessageEvent::EventType()
+            && static_cast<platform::MessageEvent*>(e)->Message() == WM_GRAPHNOTIFY) {
             ++notifications;
             lastDrain = player.DrainEvents(this);
             return true;

@@ -1,5 +1,5 @@
 #include "shell/MainFrame.h"
-#include "TestSkin.h"
+#include "testing/TestSkin.h"
 
 #include "catalogue/QuorvelDoc.h"
 #include "playback/MediaPlayView.h"

@@ -1,6 +1,6 @@
-#include "TestSkin.h"
+#include "testing/TestSkin.h"
 #include "shell/AboutDlg.h"
-#include "shell/ProgressViewer.h"
+#include "skin/ProgressViewer.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,13 +1,13 @@
 #include "shell/QuorvelApp.h"
-#include "TestSkin.h"
+#include "testing/TestSkin.h"
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/FrameWnd.h"
 #include "platform/MessageBox.h"
 #include "shell/AboutDlg.h"
-#include "shell/Global.h"
+#include "skin/Global.h"
 #include "shell/MainFrame.h"
-#include "shell/ProgressViewer.h"
+#include "skin/ProgressViewer.h"
 #include "views/ContentListView.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
-#include "platform/media/GraphNotifyEvent.h"
+#include "platform/Message.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/RendererConfig.h"
 #include "platform/media/VideoRenderer.h"
@@ -84,10 +84,10 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == GraphNotifyEvent::EventType()) {
+        if (e->type() == platform::MessageEvent::EventType()) {
             ++count;
-            message = static_cast<GraphNotifyEvent*>(e)->Message();
-            lParam = static_cast<GraphNotifyEvent*>(e)->LParam();
+            message = static_cast<platform::MessageEvent*>(e)->Message();
+            lParam = static_cast<platform::MessageEvent*>(e)->LParam();
             return true;
         }
         return QObject::event(e);

@@ -1,4 +1,4 @@
-#include "shell/SkinFrameWnd.h"
+#include "skin/SkinFrameWnd.h"
 
 #include "platform/PopupMenu.h"
 

@@ -1,4 +1,4 @@
-#include "shell/SkinChrome.h"
+#include "skin/SkinChrome.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/SkinDialog.h"
+#include "skin/SkinDialog.h"
 
 #include <QCloseEvent>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "shell/SkinDialog.h"
-#include "TestSkin.h"
+#include "skin/SkinDialog.h"
+#include "testing/TestSkin.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 // and the frame stays opaque while dragged.
 
 #include "platform/FrameWnd.h"
-#include "shell/SkinChrome.h"
+#include "skin/SkinChrome.h"
 
 #include <QMenu>
 

@@ -1,4 +1,4 @@
-#include "shell/Global.h"
+#include "skin/Global.h"
 
 #include "platform/FrameWnd.h"
 

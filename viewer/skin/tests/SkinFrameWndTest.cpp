@@ -1,5 +1,5 @@
-#include "shell/SkinFrameWnd.h"
-#include "TestSkin.h"
+#include "skin/SkinFrameWnd.h"
+#include "testing/TestSkin.h"
 
 #include "platform/ControlId.h"
 #include "platform/PopupMenu.h"

@@ -5,7 +5,7 @@
 // caption text, and the sensitive rectangles of the caption buttons. CSkinDialog and
 // CSkinFrameWnd each own one and drive it from their message handling.
 
-#include "shell/Global.h"
+#include "skin/Global.h"
 
 #include <QFont>
 #include <QMargins>

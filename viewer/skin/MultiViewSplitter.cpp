@@ -1,4 +1,4 @@
-#include "shell/MultiViewSplitter.h"
+#include "skin/MultiViewSplitter.h"
 
 #include "platform/ControlId.h"
 

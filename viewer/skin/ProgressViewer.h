@@ -5,7 +5,7 @@
 // change, because the operations that move it do not return to the event loop until they end.
 
 #include "platform/ProgressSink.h"
-#include "shell/SkinDialog.h"
+#include "skin/SkinDialog.h"
 
 #include <QPointer>
 #include <QProgressBar>

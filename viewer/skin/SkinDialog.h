@@ -7,7 +7,7 @@
 // its default button on Enter.
 
 #include "platform/Dialog.h"
-#include "shell/SkinChrome.h"
+#include "skin/SkinChrome.h"
 
 class CSkinDialog : public platform::Dialog
 {

@@ -2,7 +2,7 @@
 // A skin of solid, unique colours, written at test time, so that a pixel read from a grabbed
 // window tells which part was drawn there.
 
-#include "shell/Global.h"
+#include "skin/Global.h"
 
 #include <QColor>
 #include <QDir>

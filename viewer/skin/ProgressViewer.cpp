@@ -1,4 +1,4 @@
-#include "shell/ProgressViewer.h"
+#include "skin/ProgressViewer.h"
 
 #include "platform/ControlId.h"
 
