@@ -17,8 +17,7 @@ public:
     CQuorvelDoc* GetDocument() const;
 
     // Makes a view of class T for a splitter pane, attached to the context's document.
-    template <class T>
-    static QWidget* Create(QWidget* parent, platform::CreateContext* context)
+    template <class T> static QWidget* Create(QWidget* parent, platform::CreateContext* context)
     {
         return new T(context ? context->m_pCurrentDoc : nullptr, parent);
     }

@@ -3,8 +3,8 @@
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/Message.h"
-#include "platform/WindowMessages.h"
 #include "platform/VirtualKeys.h"
+#include "platform/WindowMessages.h"
 
 #include <QKeyEvent>
 

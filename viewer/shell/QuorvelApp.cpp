@@ -4,9 +4,9 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessTools.h"
 #include "shell/AboutDlg.h"
-#include "skin/Global.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellSettings.h"
+#include "skin/Global.h"
 #include "update/VersionFunctions.h"
 
 #include <QCoreApplication>
