@@ -191,3 +191,74 @@ void CSkinChrome::SetActive(bool active)
     m_icon = g_global.GetIcon(active ? 0 : 1, 1);
     m_captionTextColor = g_global.GetColor(active ? 3 : 4);
 }
+
+CSkinChrome::ButtonHits CSkinChrome::HitButtons(const QRect& windowRect, DWORD style, QPoint pt) const
+{
+    ButtonHits hits;
+    hits.close = ButtonHitRect(kClose, windowRect, style).contains(pt);
+    hits.maximise = ButtonHitRect(kMaximise, windowRect, style).contains(pt);
+    hits.minimise = ButtonHitRect(kMinimise, windowRect, style).contains(pt);
+    return hits;
+}
+
+bool CSkinChrome::Press(const ButtonHits& hits, bool zoomed, bool iconic)
+{
+    if (hits.close) {
+        m_pressed = Pressed::Close;
+        SetButtonPicture(kClose, PressedPart(kClose));
+    } else if (hits.maximise) {
+        m_pressed = Pressed::Maximise;
+        const Button b = zoomed ? kRestore : kMaximise;
+        SetButtonPicture(b, PressedPart(b));
+    } else if (hits.minimise) {
+        m_pressed = Pressed::Minimise;
+        const Button b = iconic ? kRestore : kMinimise;
+        SetButtonPicture(b, PressedPart(b));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CSkinChrome::Hover(const ButtonHits& hits, bool zoomed, bool iconic)
+{
+    ResetButtons();
+    if (hits.close)
+        SetButtonPicture(kClose, HoverPart(kClose));
+    if (hits.maximise) {
+        const Button b = zoomed ? kRestore : kMaximise;
+        SetButtonPicture(b, HoverPart(b));
+    }
+    if (hits.minimise) {
+        const Button b = iconic ? kRestore : kMinimise;
+        SetButtonPicture(b, HoverPart(b));
+    }
+}
+
+CSkinChrome::ButtonAction CSkinChrome::ReleaseAction(const ButtonHits& hits) const
+{
+    if (hits.close)
+        return m_pressed == Pressed::Close ? ButtonAction::Close : ButtonAction::None;
+    if (hits.maximise && m_pressed == Pressed::Maximise)
+        return ButtonAction::ToggleMaximise;
+    if (hits.minimise && m_pressed == Pressed::Minimise)
+        return ButtonAction::ToggleMinimise;
+    return ButtonAction::None;
+}
+
+void CSkinChrome::RunAction(platform::Window& window, ButtonAction action)
+{
+    switch (action) {
+    case ButtonAction::Close:
+        window.PostMessage(WM_CLOSE);
+        break;
+    case ButtonAction::ToggleMaximise:
+        window.ShowWindow(window.IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
+        break;
+    case ButtonAction::ToggleMinimise:
+        window.ShowWindow(window.IsIconic() ? SW_RESTORE : SW_MINIMIZE);
+        break;
+    case ButtonAction::None:
+        break;
+    }
+}

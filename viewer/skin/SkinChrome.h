@@ -57,6 +57,29 @@ public:
     // Where the picture of a button is drawn (window coordinates), empty when not drawn.
     QRect ButtonPaintRect(Button button, int w, DWORD style, bool minimised, bool maximised) const;
 
+    // The caption buttons' press-and-release machine, the same for dialogs and frames: a button
+    // acts only when the left button is released over the button it was pressed on.
+    enum class Pressed { None, Minimise, Maximise, Title, Close };
+    enum class ButtonAction { None, Close, ToggleMaximise, ToggleMinimise };
+    struct ButtonHits {
+        bool close = false;
+        bool maximise = false;
+        bool minimise = false;
+        bool Any() const { return close || maximise || minimise; }
+    };
+    // Which buttons of a window at windowRect with the given style lie under pt (screen).
+    ButtonHits HitButtons(const QRect& windowRect, DWORD style, QPoint pt) const;
+    // A press: records the button under the pointer and shows its pressed picture (maximise and
+    // minimise show the restore picture while zoomed or iconic); false when none was hit.
+    bool Press(const ButtonHits& hits, bool zoomed, bool iconic);
+    // Pointer over the caption with nothing pressed: the button under it shows its hover picture,
+    // the others their normal one.
+    void Hover(const ButtonHits& hits, bool zoomed, bool iconic);
+    // What a release asks for; only the button that was pressed acts.
+    ButtonAction ReleaseAction(const ButtonHits& hits) const;
+    // Carries out a button's action on its window.
+    static void RunAction(platform::Window& window, ButtonAction action);
+
     void ResetButtons();
     void SetButtonPicture(Button button, UINT part) { m_buttons[button] = g_global.GetBitmap(part); }
     HBITMAP ButtonPicture(Button button) const { return m_buttons[button]; }
@@ -67,7 +90,7 @@ public:
     int CaptionHeight() const { return m_sizes[1].height(); }
 
     int m_buttonOffset;
-    int m_pressed = 0;
+    Pressed m_pressed = Pressed::None;
     BOOL m_leaveTracking = FALSE;
     BOOL m_translucent = FALSE;
     BOOL m_onSizingBorder = FALSE;

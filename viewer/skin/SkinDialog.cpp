@@ -69,7 +69,7 @@ void CSkinDialog::OnPaint(QPainter& painter)
 BOOL CSkinDialog::OnSetCursor(int hitTest)
 {
     m_skin.m_onSizingBorder = IsSizingHit(hitTest) ? TRUE : FALSE;
-    return m_skin.m_pressed != 0 ? TRUE : FALSE;
+    return m_skin.m_pressed != CSkinChrome::Pressed::None ? TRUE : FALSE;
 }
 
 void CSkinDialog::OnSize(UINT type, int cx, int cy)
@@ -134,88 +134,38 @@ BOOL CSkinDialog::PreTranslateMessage(platform::Msg& msg)
     if (HasCaption()
         && (m == WM_NCLBUTTONDOWN || m == WM_NCMOUSEMOVE || m == WM_LBUTTONUP || m == WM_NCLBUTTONUP
             || m == WM_NCMOUSELEAVE)) {
-        const QRect window = GetWindowRect();
-        const DWORD style = GetStyle();
-        const bool onClose = m_skin.ButtonHitRect(CSkinChrome::kClose, window, style).contains(msg.pt);
-        const bool onMax = m_skin.ButtonHitRect(CSkinChrome::kMaximise, window, style).contains(msg.pt);
-        const bool onMin = m_skin.ButtonHitRect(CSkinChrome::kMinimise, window, style).contains(msg.pt);
-
+        const CSkinChrome::ButtonHits hits = m_skin.HitButtons(GetWindowRect(), GetStyle(), msg.pt);
         if (m == WM_NCLBUTTONDOWN) {
-            if (onClose) {
+            if (m_skin.Press(hits, IsZoomed(), IsIconic())) {
                 SetCapture();
-                m_skin.m_pressed = 4;
-                m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::PressedPart(CSkinChrome::kClose));
                 DrawSkin();
                 return TRUE;
             }
-            if (onMax) {
-                SetCapture();
-                m_skin.m_pressed = 2;
-                if (IsZoomed())
-                    m_skin.SetButtonPicture(
-                        CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
-                else
-                    m_skin.SetButtonPicture(
-                        CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
-                DrawSkin();
-                return TRUE;
-            }
-            if (onMin) {
-                SetCapture();
-                m_skin.m_pressed = 1;
-                if (IsIconic())
-                    m_skin.SetButtonPicture(
-                        CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
-                else
-                    m_skin.SetButtonPicture(
-                        CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
-                DrawSkin();
-                return TRUE;
-            }
-            m_skin.m_pressed = 0;
+            m_skin.m_pressed = CSkinChrome::Pressed::None;
         } else if (m == WM_NCMOUSEMOVE) {
             if (!m_skin.m_leaveTracking) {
                 TrackNcMouseLeave();
                 m_skin.m_leaveTracking = TRUE;
             }
-            if (m_skin.m_pressed == 0) {
-                m_skin.ResetButtons();
-                if (onClose)
-                    m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::HoverPart(CSkinChrome::kClose));
-                if (onMax)
-                    m_skin.SetButtonPicture(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise,
-                        CSkinChrome::HoverPart(IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise));
-                if (onMin)
-                    m_skin.SetButtonPicture(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise,
-                        CSkinChrome::HoverPart(IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise));
+            if (m_skin.m_pressed == CSkinChrome::Pressed::None) {
+                m_skin.Hover(hits, IsZoomed(), IsIconic());
                 DrawSkin();
             }
         } else if (m == WM_NCMOUSELEAVE) {
             m_skin.m_leaveTracking = FALSE;
-            if (m_skin.m_pressed == 0) {
+            if (m_skin.m_pressed == CSkinChrome::Pressed::None) {
                 m_skin.ResetButtons();
                 DrawSkin();
             }
         } else { // WM_LBUTTONUP, WM_NCLBUTTONUP
-            if (m_skin.m_pressed != 0)
+            if (m_skin.m_pressed != CSkinChrome::Pressed::None)
                 ReleaseCapture();
-            if (onClose) {
-                if (m_skin.m_pressed == 4)
-                    PostMessage(WM_CLOSE);
-                m_skin.m_pressed = 0;
-            } else if (onMax) {
-                if (m_skin.m_pressed == 2)
-                    ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
-                m_skin.m_pressed = 0;
-            } else if (onMin) {
-                if (m_skin.m_pressed == 1)
-                    ShowWindow(IsIconic() ? SW_RESTORE : SW_MINIMIZE);
-                m_skin.m_pressed = 0;
-            } else {
+            CSkinChrome::RunAction(*this, m_skin.ReleaseAction(hits));
+            if (!hits.Any()) {
                 m_skin.ResetButtons();
                 DrawSkin();
-                m_skin.m_pressed = 0;
             }
+            m_skin.m_pressed = CSkinChrome::Pressed::None;
         }
     }
     return platform::Dialog::PreTranslateMessage(msg);

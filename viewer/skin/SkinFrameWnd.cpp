@@ -179,7 +179,7 @@ void CSkinFrameWnd::OnPaint(QPainter& painter)
 BOOL CSkinFrameWnd::OnSetCursor(int hitTest)
 {
     m_skin.m_onSizingBorder = IsSizingHit(hitTest) ? TRUE : FALSE;
-    return m_skin.m_pressed != 0 ? TRUE : FALSE;
+    return m_skin.m_pressed != CSkinChrome::Pressed::None ? TRUE : FALSE;
 }
 
 void CSkinFrameWnd::OnSize(UINT type, int cx, int cy)
@@ -236,9 +236,7 @@ BOOL CSkinFrameWnd::PreTranslateMessage(platform::Msg& msg)
 
     const QRect window = GetWindowRect();
     const DWORD style = GetStyle();
-    const bool onClose = m_skin.ButtonHitRect(CSkinChrome::kClose, window, style).contains(msg.pt);
-    const bool onMax = m_skin.ButtonHitRect(CSkinChrome::kMaximise, window, style).contains(msg.pt);
-    const bool onMin = m_skin.ButtonHitRect(CSkinChrome::kMinimise, window, style).contains(msg.pt);
+    const CSkinChrome::ButtonHits hits = m_skin.HitButtons(window, style, msg.pt);
     int onTitle = -1;
     for (int t = 0; t < kTitleCount && onTitle < 0; ++t) {
         if (TitleHitRect(t, window).contains(msg.pt))
@@ -248,95 +246,52 @@ BOOL CSkinFrameWnd::PreTranslateMessage(platform::Msg& msg)
     if (m == WM_NCLBUTTONDOWN) {
         if (onTitle >= 0) {
             SetCapture();
-            m_skin.m_pressed = 4;
+            m_skin.m_pressed = CSkinChrome::Pressed::Title;
             m_titles[static_cast<size_t>(onTitle)] = g_global.GetBitmap(PressedTitle(onTitle));
             DrawSkin();
             return TRUE;
         }
-        if (onClose) {
+        if (m_skin.Press(hits, IsZoomed(), IsIconic())) {
             SetCapture();
-            m_skin.m_pressed = 5;
-            m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::PressedPart(CSkinChrome::kClose));
             DrawSkin();
             return TRUE;
         }
-        if (onMax) {
-            SetCapture();
-            m_skin.m_pressed = 2;
-            if (IsZoomed())
-                m_skin.SetButtonPicture(
-                    CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
-            else
-                m_skin.SetButtonPicture(
-                    CSkinChrome::kMaximise, CSkinChrome::PressedPart(CSkinChrome::kMaximise));
-            DrawSkin();
-            return TRUE;
-        }
-        if (onMin) {
-            SetCapture();
-            m_skin.m_pressed = 1;
-            if (IsIconic())
-                m_skin.SetButtonPicture(
-                    CSkinChrome::kRestore, CSkinChrome::PressedPart(CSkinChrome::kRestore));
-            else
-                m_skin.SetButtonPicture(
-                    CSkinChrome::kMinimise, CSkinChrome::PressedPart(CSkinChrome::kMinimise));
-            DrawSkin();
-            return TRUE;
-        }
-        m_skin.m_pressed = 0;
+        m_skin.m_pressed = CSkinChrome::Pressed::None;
     } else if (m == WM_NCMOUSEMOVE) {
         if (!m_skin.m_leaveTracking) {
             TrackNcMouseLeave();
             m_skin.m_leaveTracking = TRUE;
         }
-        if (m_skin.m_pressed == 0) {
+        if (m_skin.m_pressed == CSkinChrome::Pressed::None) {
             ResetTitles();
-            m_skin.ResetButtons();
-            if (onClose)
-                m_skin.SetButtonPicture(CSkinChrome::kClose, CSkinChrome::HoverPart(CSkinChrome::kClose));
-            if (onMax) {
-                const auto b = IsZoomed() ? CSkinChrome::kRestore : CSkinChrome::kMaximise;
-                m_skin.SetButtonPicture(b, CSkinChrome::HoverPart(b));
-            }
-            if (onMin) {
-                const auto b = IsIconic() ? CSkinChrome::kRestore : CSkinChrome::kMinimise;
-                m_skin.SetButtonPicture(b, CSkinChrome::HoverPart(b));
-            }
+            m_skin.Hover(hits, IsZoomed(), IsIconic());
             if (onTitle >= 0)
                 m_titles[static_cast<size_t>(onTitle)] = g_global.GetBitmap(HoverTitle(onTitle));
             DrawSkin();
         }
     } else if (m == WM_NCMOUSELEAVE) {
         m_skin.m_leaveTracking = FALSE;
-        if (m_skin.m_pressed == 0) {
+        if (m_skin.m_pressed == CSkinChrome::Pressed::None) {
             m_skin.ResetButtons();
             ResetTitles();
             DrawSkin();
         }
     } else { // WM_LBUTTONUP, WM_NCLBUTTONUP
-        if (m_skin.m_pressed != 0)
+        if (m_skin.m_pressed != CSkinChrome::Pressed::None)
             ReleaseCapture();
         // A title pressed and released on another title opens the other one.
         for (int t = 0; t < kTitleCount; ++t) {
             const QRect r = TitleHitRect(t, window);
-            if (m_skin.m_pressed == 4 && r.contains(msg.pt))
+            if (m_skin.m_pressed == CSkinChrome::Pressed::Title && r.contains(msg.pt))
                 platform::TrackPopupMenu(GetSkinPopup(t), QPoint(r.left(), r.top() + r.height()), this);
         }
-        if (onClose) {
-            if (m_skin.m_pressed == 5)
-                PostMessage(WM_CLOSE);
-            m_skin.m_pressed = 0;
-        } else {
-            if (onMax && m_skin.m_pressed == 2)
-                ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);
-            if (onMin && m_skin.m_pressed == 1)
-                ShowWindow(IsIconic() ? SW_RESTORE : SW_MINIMIZE);
+        CSkinChrome::RunAction(*this, m_skin.ReleaseAction(hits));
+        if (!hits.close) {
             m_skin.ResetButtons();
             ResetTitles();
             DrawSkin();
-            m_skin.m_pressed = 0;
         }
+        m_skin.m_pressed = CSkinChrome::Pressed::None;
     }
     return platform::FrameWnd::PreTranslateMessage(msg);
 }

@@ -179,11 +179,11 @@ TEST_F(SkinDialogTest, CloseActsOnlyWhenPressedAndReleasedOnIt)
 {
     auto dlg = Make();
     QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(270, 10));
-    EXPECT_EQ(dlg->Skin().m_pressed, 4);
+    EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::Close);
     EXPECT_TRUE(dlg->HasCapture());
     EXPECT_EQ(Pixel(*dlg, 270, 10), PartColor(15));
     QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(150, 100)); // elsewhere: cancelled
-    EXPECT_EQ(dlg->Skin().m_pressed, 0);
+    EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::None);
     EXPECT_FALSE(dlg->HasCapture());
     EXPECT_EQ(dlg->Skin().ButtonPicture(CSkinChrome::kClose), g_global.GetBitmap(11));
     QCoreApplication::processEvents();
@@ -204,14 +204,14 @@ TEST_F(SkinDialogTest, SensitiveAreaIsOffsetBelowThePicture)
         EXPECT_EQ(dlg->Skin().m_buttonOffset, offset);
         // Top rows of the picture: not the button (a caption press instead).
         QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(270, offset - 1));
-        EXPECT_EQ(dlg->Skin().m_pressed, 0) << code;
+        EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::None) << code;
         QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(270, offset - 1));
         // Rows just below the picture: the button.
         QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(270, 18 + offset - 1));
-        EXPECT_EQ(dlg->Skin().m_pressed, 4) << code;
+        EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::Close) << code;
         QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(150, 100));
         QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(270, 18 + offset));
-        EXPECT_EQ(dlg->Skin().m_pressed, 0) << code;
+        EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::None) << code;
         QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(270, 18 + offset));
     }
 }
@@ -220,19 +220,19 @@ TEST_F(SkinDialogTest, MaximiseAndMinimiseButtons)
 {
     auto dlg = Make(WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
     QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(245, 10));
-    EXPECT_EQ(dlg->Skin().m_pressed, 2);
+    EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::Maximise);
     EXPECT_EQ(dlg->Skin().ButtonPicture(CSkinChrome::kMaximise), g_global.GetBitmap(13));
     QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(245, 10));
     EXPECT_TRUE(dlg->IsZoomed());
     dlg->showNormal();
     dlg->resize(300, 200);
     QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(220, 10));
-    EXPECT_EQ(dlg->Skin().m_pressed, 1);
+    EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::Minimise);
     EXPECT_EQ(dlg->Skin().ButtonPicture(CSkinChrome::kMinimise), g_global.GetBitmap(12));
     QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(245, 10)); // released on maximise
     EXPECT_FALSE(dlg->IsZoomed());
     EXPECT_FALSE(dlg->IsIconic());
-    EXPECT_EQ(dlg->Skin().m_pressed, 0);
+    EXPECT_EQ(dlg->Skin().m_pressed, CSkinChrome::Pressed::None);
 }
 
 TEST_F(SkinDialogTest, KeyFilterSwallowsOnlyTheNamedKeys)

@@ -133,7 +133,7 @@ TEST_F(SkinFrameWndTest, TitlesOpenTheirPopupsAtTheTitlesBottomLeftCorner)
     const QPoint origin = frame->GetWindowRect().topLeft();
 
     QTest::mousePress(frame.get(), Qt::LeftButton, {}, QPoint(210, 10));
-    EXPECT_EQ(frame->Skin().m_pressed, 4);
+    EXPECT_EQ(frame->Skin().m_pressed, CSkinChrome::Pressed::Title);
     EXPECT_EQ(frame->TitlePicture(0), g_global.GetBitmap(21));
     EXPECT_EQ(Pixel(*frame, 210, 10), PartColor(21));
     QTest::mouseRelease(frame.get(), Qt::LeftButton, {}, QPoint(220, 20));
@@ -142,7 +142,7 @@ TEST_F(SkinFrameWndTest, TitlesOpenTheirPopupsAtTheTitlesBottomLeftCorner)
     EXPECT_EQ(menus.Last().pos, origin + QPoint(200, 29));
     EXPECT_EQ(menus.Last().owner.data(), frame.get());
     EXPECT_EQ(frame->TitlePicture(0), g_global.GetBitmap(20));
-    EXPECT_EQ(frame->Skin().m_pressed, 0);
+    EXPECT_EQ(frame->Skin().m_pressed, CSkinChrome::Pressed::None);
 
     // Pressed on one title and released on another: the other opens.
     QTest::mousePress(frame.get(), Qt::LeftButton, {}, QPoint(210, 10));
@@ -187,7 +187,7 @@ TEST_F(SkinFrameWndTest, CloseButtonClosesTitlePressDoesNot)
     EXPECT_EQ(menus.Count(), 0);
 
     QTest::mousePress(frame.get(), Qt::LeftButton, {}, QPoint(1000, 12));
-    EXPECT_EQ(frame->Skin().m_pressed, 5);
+    EXPECT_EQ(frame->Skin().m_pressed, CSkinChrome::Pressed::Close);
     EXPECT_EQ(frame->Skin().ButtonPicture(CSkinChrome::kClose), g_global.GetBitmap(15));
     QTest::mouseRelease(frame.get(), Qt::LeftButton, {}, QPoint(1001, 13));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 5000));
@@ -251,7 +251,7 @@ TEST_F(SkinFrameWndTest, WithoutAMenuThereAreNoTitles)
     EXPECT_EQ(frame->GetSkinMenu(), nullptr);
     EXPECT_EQ(Pixel(*frame, 210, 10), PartColor(1));
     QTest::mousePress(frame.get(), Qt::LeftButton, {}, QPoint(210, 10));
-    EXPECT_EQ(frame->Skin().m_pressed, 0);
+    EXPECT_EQ(frame->Skin().m_pressed, CSkinChrome::Pressed::None);
     QTest::mouseRelease(frame.get(), Qt::LeftButton, {}, QPoint(210, 10));
     EXPECT_EQ(menus.Count(), 0);
 }
@@ -331,32 +331,32 @@ TEST_F(SkinFrameWndTest, ButtonsReactOffsetBelowTheirPictures)
     const int offset = frame->Skin().m_buttonOffset;
     struct Case {
         QPoint p;
-        int pressed;
+        CSkinChrome::Pressed pressed;
     } cases[] = {
-        { { 1000, offset - 1 }, 0 }, // top rows of the close picture: caption
-        { { 1000, offset }, 5 },
-        { { 1000, 18 + offset - 1 }, 5 }, // below the picture, still close
-        { { 1000, 18 + offset }, 0 },
-        { { 988, 10 }, 5 },
-        { { 1013, 10 }, 5 },
-        { { 1014, 10 }, 0 },
-        { { 987, 10 }, 2 }, // maximise
-        { { 962, 10 }, 2 },
-        { { 961, 10 }, 1 }, // minimise
-        { { 936, 10 }, 1 },
-        { { 935, 10 }, 0 },
-        { { 200, 5 }, 4 }, // titles: exactly their pictures
-        { { 439, 28 }, 4 },
-        { { 440, 10 }, 0 },
-        { { 199, 10 }, 0 },
-        { { 300, 4 }, 0 },
-        { { 300, 29 }, 0 },
+        { { 1000, offset - 1 }, CSkinChrome::Pressed::None }, // top rows of the close picture: caption
+        { { 1000, offset }, CSkinChrome::Pressed::Close },
+        { { 1000, 18 + offset - 1 }, CSkinChrome::Pressed::Close }, // below the picture, still close
+        { { 1000, 18 + offset }, CSkinChrome::Pressed::None },
+        { { 988, 10 }, CSkinChrome::Pressed::Close },
+        { { 1013, 10 }, CSkinChrome::Pressed::Close },
+        { { 1014, 10 }, CSkinChrome::Pressed::None },
+        { { 987, 10 }, CSkinChrome::Pressed::Maximise }, // maximise
+        { { 962, 10 }, CSkinChrome::Pressed::Maximise },
+        { { 961, 10 }, CSkinChrome::Pressed::Minimise }, // minimise
+        { { 936, 10 }, CSkinChrome::Pressed::Minimise },
+        { { 935, 10 }, CSkinChrome::Pressed::None },
+        { { 200, 5 }, CSkinChrome::Pressed::Title }, // titles: exactly their pictures
+        { { 439, 28 }, CSkinChrome::Pressed::Title },
+        { { 440, 10 }, CSkinChrome::Pressed::None },
+        { { 199, 10 }, CSkinChrome::Pressed::None },
+        { { 300, 4 }, CSkinChrome::Pressed::None },
+        { { 300, 29 }, CSkinChrome::Pressed::None },
     };
     for (const auto& c : cases) {
         QTest::mousePress(frame.get(), Qt::LeftButton, {}, c.p);
         EXPECT_EQ(frame->Skin().m_pressed, c.pressed) << c.p.x() << "," << c.p.y();
         QTest::mouseRelease(frame.get(), Qt::LeftButton, {}, QPoint(600, 400)); // in the client: no action
-        EXPECT_EQ(frame->Skin().m_pressed, 0);
+        EXPECT_EQ(frame->Skin().m_pressed, CSkinChrome::Pressed::None);
         frame->move(40, 30);
     }
     EXPECT_TRUE(frame->isVisible());
