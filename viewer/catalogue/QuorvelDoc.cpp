@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/TimeBase.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,138 +10,18 @@
 #include <QSet>
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
 #include <numeric>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace
 {
 
-enum class EntryType { Directory, Regular, Other };
-
-struct DirEntry {
-    QString name;
-    EntryType type = EntryType::Other;
-    QString folded; // the name without regard to case, for FAT-style look-ups
-};
-
-// The entries of a folder in the order the file system returns them (on the recorder's FAT card,
-// the order the files were written in), symbolic links reported as Other. False when the folder
-// cannot be listed.
-bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
-{
-    entries.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const char* raw = e->d_name;
-        if ((raw[0] == '.' && raw[1] == '\0') || (raw[0] == '.' && raw[1] == '.' && raw[2] == '\0'))
-            continue;
-        EntryType type = EntryType::Other;
-        unsigned char dt = e->d_type;
-        if (dt == DT_UNKNOWN) {
-            struct stat st {
-            };
-            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                dt = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        if (dt == DT_DIR)
-            type = EntryType::Directory;
-        else if (dt == DT_REG)
-            type = EntryType::Regular;
-        DirEntry entry;
-        entry.name = QFile::decodeName(raw);
-        entry.type = type;
-        entry.folded = entry.name.toCaseFolded();
-        entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    return true;
-}
-
-bool DirectoryIdentity(const QString& path, dev_t& dev, ino_t& ino)
-{
-    struct stat st {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    dev = st.st_dev;
-    ino = st.st_ino;
-    return true;
-}
-
-QString Join(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-// Finds, the way a FAT card would, the data file NAME.dat of a video in the folder's "data"
-// sub-folder whatever the case of either name. Only real folders and regular files count.
-class DataFolderIndex
-{
-public:
-    explicit DataFolderIndex(const QString& folder)
-        : m_folder(folder)
-    {
-    }
-
-    QString Find(const QString& dataName)
-    {
-        if (!m_built)
-            Build();
-        if (m_dataFolder.isEmpty())
-            return {};
-        if (m_exact.contains(dataName))
-            return Join(m_dataFolder, dataName);
-        const auto it = m_folded.constFind(dataName.toCaseFolded());
-        return it == m_folded.constEnd() ? QString() : Join(m_dataFolder, *it);
-    }
-
-private:
-    void Build()
-    {
-        m_built = true;
-        std::vector<DirEntry> entries;
-        if (!ListDirectory(m_folder, entries))
-            return;
-        // An exact "data" first, else the first folder whose name folds to it.
-        QString dataName;
-        for (const DirEntry& e : entries) {
-            if (e.type != EntryType::Directory || e.folded != QLatin1String("data"))
-                continue;
-            if (dataName.isEmpty() || e.name == QLatin1String("data"))
-                dataName = e.name;
-        }
-        if (dataName.isEmpty())
-            return;
-        m_dataFolder = Join(m_folder, dataName);
-        if (!ListDirectory(m_dataFolder, entries))
-            return;
-        for (const DirEntry& e : entries) {
-            if (e.type != EntryType::Regular)
-                continue;
-            m_exact.insert(e.name);
-            if (!m_folded.contains(e.folded))
-                m_folded.insert(e.folded, e.name);
-        }
-    }
-
-    QString m_folder;
-    QString m_dataFolder;
-    bool m_built = false;
-    QSet<QString> m_exact;
-    QHash<QString, QString> m_folded;
-};
+using platform::DataFolderIndex;
+using platform::DirEntry;
+using platform::EntryType;
+using platform::JoinPath;
+using platform::ListDirectory;
 
 // The regular files of `folder` that match the pattern, in listing order.
 QStringList MatchingFiles(const QString& folder, const QRegularExpression& pattern)
@@ -209,16 +90,15 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
 {
     // Depth first, each folder before its sub-folders, without recursion (deep trees) and
     // without walking a folder twice (bind mounts can make loops even without links).
-    std::set<std::pair<dev_t, ino_t>> seen;
+    std::set<platform::DirectoryId> seen;
     std::vector<QString> pending { start };
     std::vector<DirEntry> entries;
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
         pending.pop_back();
-        dev_t dev {};
-        ino_t ino {};
-        const bool isDirectory = DirectoryIdentity(current, dev, ino);
-        if (isDirectory && !seen.insert({ dev, ino }).second)
+        platform::DirectoryId id;
+        const bool isDirectory = platform::DirectoryIdentity(current, id);
+        if (isDirectory && !seen.insert(id).second)
             continue; // reached again through a loop
         // A folder that cannot be listed still counts as a folder without entries.
         list << current;
@@ -227,7 +107,7 @@ void CQuorvelDoc::CollectFolders(const QString& start, QStringList& list)
         const std::size_t firstChild = pending.size();
         for (const DirEntry& e : entries) {
             if (e.type == EntryType::Directory)
-                pending.push_back(Join(current, e.name));
+                pending.push_back(JoinPath(current, e.name));
         }
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChild), pending.end());
     }
@@ -258,7 +138,7 @@ void CQuorvelDoc::ScanPattern(const QString& pattern)
             platform::ReportProgress(progress, static_cast<int>(shown) + 30);
             ++done;
 
-            mediaPaths << Join(current, name);
+            mediaPaths << JoinPath(current, name);
             const QString dataPath = dataIndex.Find(DataFileName(name));
             dataPaths << dataPath;
             try {

@@ -4,6 +4,7 @@
 #include "config/RecorderSettings.h"
 #include "platform/Application.h"
 #include "platform/FileException.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderBrowser.h"
 #include "platform/MessageBox.h"
 #include "platform/VolumeSource.h"
@@ -24,9 +25,7 @@
 #include <QSlider>
 #include <QTimeEdit>
 
-#include <cerrno>
 #include <functional>
-#include <sys/stat.h>
 
 namespace
 {
@@ -548,9 +547,7 @@ bool CBlackBoxConfigurator::CreateConfigFolder(const QString& folder) const
     // exists counts as made.
     if (platform::Volumes().VolumeRootOf(folder) == QDir::cleanPath(folder))
         return true;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
-        return true;
-    return errno == EEXIST;
+    return platform::MakeDirectory(folder);
 }
 
 void CBlackBoxConfigurator::OnSave()

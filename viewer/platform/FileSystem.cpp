@@ -1,0 +1,121 @@
+#include "platform/FileSystem.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
+{
+    entries.clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const char* raw = e->d_name;
+        if ((raw[0] == '.' && raw[1] == '\0') || (raw[0] == '.' && raw[1] == '.' && raw[2] == '\0'))
+            continue;
+        EntryType type = EntryType::Other;
+        unsigned char dt = e->d_type;
+        if (dt == DT_UNKNOWN) {
+            struct stat st {
+            };
+            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                dt = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (dt == DT_DIR)
+            type = EntryType::Directory;
+        else if (dt == DT_REG)
+            type = EntryType::Regular;
+        DirEntry entry;
+        entry.name = QFile::decodeName(raw);
+        entry.type = type;
+        entry.folded = entry.name.toCaseFolded();
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool DirectoryIdentity(const QString& path, DirectoryId& id)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool MakeDirectory(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return true;
+    return errno == EEXIST;
+}
+
+QString DataFolderIndex::Find(const QString& dataName)
+{
+    if (!m_built)
+        Build();
+    if (m_dataFolder.isEmpty())
+        return {};
+    if (m_exact.contains(dataName))
+        return JoinPath(m_dataFolder, dataName);
+    const auto it = m_folded.constFind(dataName.toCaseFolded());
+    return it == m_folded.constEnd() ? QString() : JoinPath(m_dataFolder, *it);
+}
+
+QString DataFolderIndex::DataFolder()
+{
+    if (!m_built)
+        Build();
+    return m_dataFolder;
+}
+
+void DataFolderIndex::Build()
+{
+    m_built = true;
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(m_folder, entries))
+        return;
+    // An exact "data" first, else the first folder whose name folds to it.
+    QString dataName;
+    for (const DirEntry& e : entries) {
+        if (e.type != EntryType::Directory || e.folded != QLatin1String("data"))
+            continue;
+        if (dataName.isEmpty() || e.name == QLatin1String("data"))
+            dataName = e.name;
+    }
+    if (dataName.isEmpty())
+        return;
+    m_dataFolder = JoinPath(m_folder, dataName);
+    if (!ListDirectory(m_dataFolder, entries))
+        return;
+    for (const DirEntry& e : entries) {
+        if (e.type != EntryType::Regular)
+            continue;
+        m_exact.insert(e.name);
+        if (!m_folded.contains(e.folded))
+            m_folded.insert(e.folded, e.name);
+    }
+}
+
+} // namespace platform
