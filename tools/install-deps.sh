@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-webengine-dev qt6-webengine-dev-tools
   libqt6svg6 qt6-qpa-plugins
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

@@ -6,8 +6,8 @@
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CreateContext.h"
 #include "platform/Window.h"
-#include "skin/Global.h"
 #include "shell/MainFrame.h"
+#include "skin/Global.h"
 #include "skin/ProgressViewer.h"
 
 #include <QApplication>

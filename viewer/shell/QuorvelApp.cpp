@@ -79,13 +79,13 @@ int CQuorvelApp::IsNormalInstance()
 
 BOOL CQuorvelApp::InitInstance()
 {
-    // 1-3. The update hand-over, decided by the name of our own file.
+    // The update hand-over comes first, decided by the name of our own file.
     IsNormalInstance();
     if (UpdateHandOver::Run(m_services.ownProgramPath(), m_services.handOver)
         == UpdateHandOver::Outcome::EndProcess)
         return FALSE; // the new viewer runs now; this process ends without a window
 
-    // 4-7. Platform services.
+    // Then the platform services.
     if (!m_services.startImaging()) {
         platform::AfxMessageBox(OleInitFailedText());
         return FALSE;
@@ -97,19 +97,19 @@ BOOL CQuorvelApp::InitInstance()
     }
     m_componentsStarted = true;
 
-    // 8. Profile settings.
+    // Profile settings.
     m_recentFiles = ShellSettings::LoadRecentFiles(ShellSettings::kRecentFileCount);
     m_profileLoaded = true;
 
-    // 9. Skin store (before any skinned window is built).
+    // The skin store, before any skinned window is built.
     LoadSkinStore();
 
-    // 10-11. Document template and the command line's action: a new document with its frame.
+    // A new document with its frame, which is all the command line ever asks for.
     // The command line carries nothing else the viewer acts on.
     if (!OnFileNew())
         return FALSE;
 
-    // 12.
+    // Only now is the window shown.
     m_mainFrame->ShowWindow(SW_SHOW);
     m_mainFrame->update();
     return TRUE;

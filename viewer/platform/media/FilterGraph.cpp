@@ -1,7 +1,7 @@
 #include "platform/media/FilterGraph.h"
 
-#include "platform/media/AudioRenderer.h"
 #include "platform/Message.h"
+#include "platform/media/AudioRenderer.h"
 #include "platform/media/GraphShared.h"
 #include "platform/media/GstUtil.h"
 #include "platform/media/MediaSettings.h"

@@ -1,6 +1,6 @@
-#include "testing/TestSkin.h"
 #include "shell/AboutDlg.h"
 #include "skin/ProgressViewer.h"
+#include "testing/TestSkin.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -5,8 +5,8 @@
 #include "platform/FrameWnd.h"
 #include "platform/MessageBox.h"
 #include "shell/AboutDlg.h"
-#include "skin/Global.h"
 #include "shell/MainFrame.h"
+#include "skin/Global.h"
 #include "skin/ProgressViewer.h"
 #include "views/ContentListView.h"
 

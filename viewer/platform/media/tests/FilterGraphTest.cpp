@@ -2,9 +2,9 @@
 // into existing renderers, frame-accurate seeking read back by barcode, events, rate and volume.
 
 #include "platform/media/FilterGraph.h"
+#include "platform/Message.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
-#include "platform/Message.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/RendererConfig.h"
 #include "platform/media/VideoRenderer.h"
