@@ -1,6 +1,9 @@
 #include "platform/FrameWnd.h"
 
 #include "platform/ControlId.h"
+#include "platform/View.h"
+
+#include <QApplication>
 
 namespace platform
 {
@@ -8,6 +11,19 @@ namespace platform
 FrameWnd::FrameWnd(QWidget* parent)
     : Window(parent, WS_OVERLAPPEDWINDOW)
 {
+    // A view becomes the active one when it (or a widget inside it) takes the keyboard focus,
+    // as clicking a view activates it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this)
+            return;
+        View* outermost = nullptr;
+        for (QWidget* w = now; w && w != this; w = w->parentWidget()) {
+            if (auto* view = qobject_cast<View*>(w))
+                outermost = view;
+        }
+        if (outermost)
+            SetActiveView(outermost);
+    });
 }
 
 BOOL FrameWnd::LoadFrame(UINT resourceId, DWORD style, CreateContext* context, const QString& title)

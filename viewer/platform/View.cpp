@@ -15,6 +15,8 @@ View::View(Document* document, QWidget* parent)
     : QWidget(parent)
     , m_timers([this](UINT_PTR id) { OnTimer(id); })
 {
+    // A click gives a view the keyboard focus, which makes it its frame's active view.
+    setFocusPolicy(Qt::ClickFocus);
     if (document)
         document->AddView(this);
 }

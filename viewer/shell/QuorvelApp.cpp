@@ -57,10 +57,15 @@ CQuorvelApp::CQuorvelApp(Services services)
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     g_theApp = this;
+    Commands().On(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    Commands().On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    platform::SetApplicationCommandTarget(this);
 }
 
 CQuorvelApp::~CQuorvelApp()
 {
+    if (platform::ApplicationCommandTarget() == this)
+        platform::SetApplicationCommandTarget(nullptr);
     m_mainFrame.reset();
     m_document.reset();
     if (g_theApp == this)
@@ -163,20 +168,6 @@ int CQuorvelApp::ExitInstance(int exitCode)
     if (m_profileLoaded)
         ShellSettings::SaveRecentFiles(m_recentFiles, ShellSettings::kRecentFileCount);
     return exitCode;
-}
-
-BOOL CQuorvelApp::OnCmdMsg(UINT id)
-{
-    switch (id) {
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        return TRUE;
-    case ID_FILE_PRINT_SETUP:
-        OnFilePrintSetup();
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 QString CQuorvelApp::AboutVersionText()

@@ -8,6 +8,8 @@
 // The QApplication (platform::Application) is created by main() before this object; this object
 // runs InitInstance before the event loop and ExitInstance after it.
 
+#include "platform/Command.h"
+#include "platform/CommandIds.h"
 #include "platform/WinTypes.h"
 #include "shell/UpdateHandOver.h"
 
@@ -21,11 +23,12 @@ class CMainFrame;
 class CQuorvelDoc;
 class QPrinter;
 
-class CQuorvelApp
+// The last stop of every command the frame routes (About, printer set-up).
+class CQuorvelApp : public platform::CommandTarget
 {
 public:
-    static constexpr UINT ID_APP_ABOUT = 57664;
-    static constexpr UINT ID_FILE_PRINT_SETUP = 57606;
+    static constexpr UINT ID_APP_ABOUT = ::ID_APP_ABOUT;
+    static constexpr UINT ID_FILE_PRINT_SETUP = ::ID_FILE_PRINT_SETUP;
     static constexpr UINT IDR_MAINFRAME = 128;
     static constexpr UINT IDP_OLE_INIT_FAILED = 101;
     // String 101, shown by the framework's box when a start-up service fails.
@@ -48,7 +51,7 @@ public:
 
     CQuorvelApp();
     explicit CQuorvelApp(Services services);
-    virtual ~CQuorvelApp();
+    ~CQuorvelApp() override;
     CQuorvelApp(const CQuorvelApp&) = delete;
     CQuorvelApp& operator=(const CQuorvelApp&) = delete;
 
@@ -64,7 +67,8 @@ public:
     int IsNormalInstance();
 
     // The commands the application handles itself; FALSE for any other id.
-    BOOL OnCmdMsg(UINT id);
+    using platform::CommandTarget::OnCmdMsg;
+    BOOL OnCmdMsg(UINT id) { return OnCmdMsg(id, nullptr); }
     void OnAppAbout();
     void OnFilePrintSetup();
 

@@ -328,3 +328,19 @@ TEST(CommandRoutingTest, AcceleratorTableMatchesModifiersExactly)
         EXPECT_EQ(table.Translate(msg), c.expected) << c.vk << " " << c.modifiers.toInt();
     }
 }
+
+TEST(CommandRoutingTest, TheViewThatTakesTheFocusBecomesTheActiveOne)
+{
+    std::vector<std::string> log;
+    FrameWnd frame;
+    auto* first = new LoggingView(&log, frame.Client());
+    auto* second = new LoggingView(&log, frame.Client());
+    auto* inner = new QWidget(second); // a control inside a view
+    inner->setFocusPolicy(Qt::ClickFocus);
+    frame.show();
+    frame.activateWindow();
+    first->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(frame.GetActiveView(), static_cast<QWidget*>(first), 5000);
+    inner->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(frame.GetActiveView(), static_cast<QWidget*>(second), 5000);
+}
