@@ -140,19 +140,42 @@ std::string MakeDataFile(const DataFileSpec& spec)
         + 64);
     out += SyncTimeSentence(spec.start);
     out += "\r\n";
+    double latitude = spec.latitude;
+    double longitude = spec.longitude;
     for (int s = 0; s < spec.seconds; ++s) {
         for (int f = 0; f < spec.fixesPerSecond; ++f) {
             const std::int64_t ms = s * 1000LL + f * 1000LL / spec.fixesPerSecond;
             const double step = static_cast<double>(ms) / 1000.0;
-            out += GprmcSentence(spec.start.Plus(ms), spec.status, spec.latitude + step * 0.0001,
-                spec.longitude + step * 0.0001, spec.speedKnots, spec.course);
+            if (spec.turnPerSecond == 0.0) {
+                latitude = spec.latitude + step * 0.0001;
+                longitude = spec.longitude + step * 0.0001;
+            } else {
+                // Move along the current course, which turns a little every second.
+                const double course = spec.course + spec.turnPerSecond * step;
+                const double rad = course * 3.14159265358979323846 / 180.0;
+                latitude += 0.0001 * std::cos(rad);
+                longitude += 0.0001 * std::sin(rad);
+            }
+            double course = spec.course + spec.turnPerSecond * step;
+            course -= 360.0 * std::floor(course / 360.0);
+            out += GprmcSentence(
+                spec.start.Plus(ms), spec.status, latitude, longitude, spec.speedKnots, course);
             out += "\r\n";
         }
         for (int a = 0; a < spec.samplesPerSecond; ++a) {
             const std::int64_t ms = s * 1000LL + a * 1000LL / spec.samplesPerSecond;
             const double phase = static_cast<double>(ms) / 1000.0;
-            out += AcceleratorSentence(
-                spec.start.Plus(ms), 0.01 * std::sin(phase), -0.98 + 0.02 * std::cos(phase), 0.12);
+            double x = 0.01 * std::sin(phase);
+            double y = -0.98 + 0.02 * std::cos(phase);
+            double z = 0.12;
+            if (s == spec.impactSecond) {
+                // A short jolt that dies away within the second.
+                const double decay = std::exp(-static_cast<double>(a) * 6.0 / spec.samplesPerSecond);
+                x += 1.6 * decay * (a % 2 == 0 ? 1.0 : -0.6);
+                y += 0.9 * decay;
+                z -= 0.7 * decay;
+            }
+            out += AcceleratorSentence(spec.start.Plus(ms), x, y, z);
             out += "\r\n";
         }
     }
@@ -184,6 +207,44 @@ std::vector<RecordingSpec> MakeCardLayout(int count, int seconds)
         r.data.seconds = seconds;
         r.stem = RecorderStem(r.data.start, slot.letter);
         r.extension = i % 5 == 4 ? "mp4" : "avi";
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<RecordingSpec> MakeDemoCardLayout(int seconds)
+{
+    struct Slot {
+        const char* folder;
+        char letter;
+        bool impact;
+        const char* extension;
+        double turn;
+    };
+    static const Slot slots[] = { { "NORMAL", 'N', false, "avi", 6.0 }, { "NORMAL", 'N', false, "mp4", -4.0 },
+        { "EVENT", 'E', true, "avi", 0.0 }, { "EVENT", 'F', true, "mp4", 9.0 },
+        { "PARKING", 'M', false, "avi", 0.0 }, { "NORMAL", 'A', false, "avi", 3.0 } };
+    std::vector<RecordingSpec> out;
+    ClockTime start;
+    start.year = 26;
+    start.month = 12;
+    start.day = 4;
+    start.hour = 8;
+    start.minute = 30;
+    for (std::size_t i = 0; i < std::size(slots); ++i) {
+        const Slot& slot = slots[i];
+        RecordingSpec r;
+        r.folder = slot.folder;
+        r.data.start = start.Plus(static_cast<std::int64_t>(i) * 180000LL);
+        r.data.seconds = seconds;
+        r.data.latitude = 37.5665 + 0.004 * static_cast<double>(i);
+        r.data.longitude = 126.9780 + 0.003 * static_cast<double>(i);
+        r.data.speedKnots = 18.0 + 3.0 * static_cast<double>(i);
+        r.data.course = 40.0 * static_cast<double>(i);
+        r.data.turnPerSecond = slot.turn;
+        r.data.impactSecond = slot.impact ? seconds / 2 : -1;
+        r.stem = RecorderStem(r.data.start, slot.letter);
+        r.extension = slot.extension;
         out.push_back(r);
     }
     return out;

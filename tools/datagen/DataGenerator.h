@@ -36,6 +36,10 @@ struct DataFileSpec {
     double speedKnots = 10.5;
     double course = 123.9;
     char status = 'A';
+    // A jolt of the G-sensor (an impact) at this second, or -1 for a quiet drive.
+    int impactSecond = -1;
+    // Degrees the course turns per second, so that the track curves.
+    double turnPerSecond = 0.0;
 };
 
 // hhmmss.fff, yymmdd and ddmmyy as the sentences write them.
@@ -75,5 +79,9 @@ std::vector<std::filesystem::path> WriteCard(
     const std::filesystem::path& root, const std::vector<RecordingSpec>& recordings);
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// A small card to look at: a handful of recordings of different kinds, some minutes apart, with
+// tracks that move and curve and, for the event recordings, an impact in the G-sensor curves.
+std::vector<RecordingSpec> MakeDemoCardLayout(int seconds);
 
 } // namespace datagen
