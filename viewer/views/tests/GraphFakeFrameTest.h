@@ -178,13 +178,21 @@ public:
     void Open(
         const std::string& lines, std::int64_t frameCount, std::int64_t frameTime, std::int64_t duration)
     {
+        OpenDataFile(
+            datagen::SyncTimeSentence(SyncClock()) + "\r\n" + lines, frameCount, frameTime, duration);
+    }
+
+    // The same with the whole data file given, sync line included.
+    void OpenDataFile(
+        const std::string& text, std::int64_t frameCount, std::int64_t frameTime, std::int64_t duration)
+    {
         datagen::RecordingSpec spec;
         spec.folder = "NORMAL";
         spec.stem = datagen::RecorderStem(SyncClock(), 'N');
         const std::filesystem::path root = dir.path().toStdString();
         const auto dataFiles = datagen::WriteCard(root, { spec });
         ASSERT_EQ(dataFiles.size(), 1u);
-        datagen::WriteFile(dataFiles[0], datagen::SyncTimeSentence(SyncClock()) + "\r\n" + lines);
+        datagen::WriteFile(dataFiles[0], text);
         CQuorvelDoc& doc = frame.doc;
         doc.SetFolder(dir.path());
         doc.ReloadRecordings();

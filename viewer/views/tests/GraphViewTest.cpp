@@ -276,6 +276,32 @@ TEST_F(GraphViewTest, UnreadableSampleTimesAreReportedOncePerRecording)
     EXPECT_EQ(boxes.Count(), 2);
 }
 
+TEST_F(GraphViewTest, AnUnreadableSyncTimeIsReportedOnceAndDrawsNoCurves)
+{
+    platform::MessageBoxInterceptor boxes;
+    datagen::ClockTime impossible = SyncClock();
+    impossible.month = 13;
+    h.OpenDataFile(datagen::SyncTimeSentence(impossible) + "\r\n" + FixLine(0) + SampleLine(100, 0.5, 0, 0),
+        300, 333333, 300 * 333333LL);
+    ASSERT_EQ(doc().GetInfoArray()[0].loaded, 1);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(view()->GetCurves().plotted, 0);
+    EXPECT_TRUE(view()->GetSampleTable().empty());
+
+    h.frame.map.fixes = { { 3, 0 } };
+    doc().SetCurrentFrame(3);
+    Grab(view());
+    Grab(view());
+    view()->ZoomIn();
+    const graph::PanelTexts t = view()->CurrentPanelTexts();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(t.time.isEmpty());
+    EXPECT_EQ(t.speed, QStringLiteral("19 Km/h"));
+    EXPECT_EQ(t.frame, QStringLiteral("3/300"));
+    // The marker does not depend on the data file.
+    EXPECT_EQ(view()->GetMarkerX(), 182);
+}
+
 TEST_F(GraphViewTest, ResetGraphReturnsToTheEmptyGraph)
 {
     h.OpenTenSeconds(FourSamples());
