@@ -10,3 +10,33 @@ IMainFrame* GetMainFrame(const QWidget* widget)
     }
     return nullptr;
 }
+
+namespace
+{
+
+template <class Link> Link* FindLinkInFrame(const IMainFrame* frame)
+{
+    const auto* root = dynamic_cast<const QWidget*>(frame);
+    if (!root)
+        return nullptr;
+    // findChildren lists a widget before its own children, so the video view comes before the
+    // panes of its grid.
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (auto* link = dynamic_cast<Link*>(w))
+            return link;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+IMediaPlayView* IMainFrame::GetMediaPlayViewLink() const
+{
+    return FindLinkInFrame<IMediaPlayView>(this);
+}
+
+IPlayControlView* IMainFrame::GetPlayControlViewLink() const
+{
+    return FindLinkInFrame<IPlayControlView>(this);
+}

@@ -70,6 +70,31 @@ public:
     virtual int IsPrinting() const = 0;
 };
 
+// The video view, as the key table and the graph's time row use it.
+class IMediaPlayView
+{
+public:
+    virtual ~IMediaPlayView() = default;
+    // The view state: 0 playing, 1 paused, 2 stopped, 3 nothing open.
+    virtual int GetPlayState() const = 0;
+    // 1 while the grid of panes is shown, 0 in the single layout.
+    virtual BOOL IsMultiView() const = 0;
+    virtual HRESULT StartPlayback() = 0;
+    virtual HRESULT PausePlayback() = 0;
+    // Media time (100 ns) of the picture shown: pane 0's player in the grid, else the view's own.
+    virtual HRESULT GetMediaTime(LONGLONG* time) const = 0;
+};
+
+// The play-control bar, as the key table uses it.
+class IPlayControlView
+{
+public:
+    virtual ~IPlayControlView() = default;
+    // The bar's own keys (Up and Down move the volume slider).
+    virtual void OnKeyDown(UINT vk, UINT repeat, UINT flags) = 0;
+    virtual void ToggleMute() = 0;
+};
+
 // The main frame: the hub through which views reach each other, the document and the popup, and
 // the frame's commands that views call directly.
 class IMainFrame
@@ -87,6 +112,10 @@ public:
     virtual IMapView* GetMapView() const = 0;
     virtual IAccelSensorGraphView* GetAccelSensorGraphView() const = 0;
     virtual IPrintView* GetPrintView() const = 0;
+    // The video view and the control bar through their interfaces; by default the first widget
+    // of the frame's tree (parents before children) that implements each, or null.
+    virtual IMediaPlayView* GetMediaPlayViewLink() const;
+    virtual IPlayControlView* GetPlayControlViewLink() const;
 
     // Commands of the frame that views call as operations.
     virtual int CheckContent() = 0;
