@@ -14,7 +14,6 @@
 #include <QPrinter>
 
 #include <algorithm>
-#include <limits>
 
 namespace
 {
@@ -526,17 +525,21 @@ std::optional<ReportTexts::Clock> CPrintView::ClockOf(const tagDATAFILEINFO& inf
 
 bool CPrintView::GraphHasSamples() const
 {
-    // The graph's frame-to-sample table holds frames 0 to the frame count of the current
-    // recording; it has an entry when any of them found a sample.
+    // The graph's frame-to-sample table maps frames 0 to the frame count of the current recording
+    // to samples of its record: it has an entry when the record has samples and any frame found
+    // one. The scan stops at the first entry (usually at the first frames) and is bounded, so
+    // that a recording that claims an absurd frame count cannot stall the job.
+    constexpr std::int64_t kMaxScannedFrames = std::int64_t { 1 } << 24;
     IAccelSensorGraphView* graph = GraphView();
-    if (!graph)
+    if (!graph || CurrentInfo().samples.empty())
         return false;
     std::int64_t count = 0;
     if (CQuorvelDoc* doc = GetDocument())
         count = doc->GetFrameCount();
-    if (IMediaPlayView* video = MediaPlayView(); video && PaneOfPage(1))
-        count = std::max(count, video->GetFrameCount(*PaneOfPage(1)));
-    count = std::min<std::int64_t>(count, std::numeric_limits<int>::max() - 1);
+    const std::optional<int> pane = PaneOfPage(1);
+    if (IMediaPlayView* video = MediaPlayView(); video && pane)
+        count = std::max(count, video->GetFrameCount(*pane));
+    count = std::min(count, kMaxScannedFrames);
     for (int frame = 0; frame <= count; ++frame) {
         if (graph->FindSampleForFrame(frame) >= 0)
             return true;

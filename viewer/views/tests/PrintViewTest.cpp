@@ -746,6 +746,13 @@ TEST_F(PrintViewTest, GraphBlockShowsTheSnapshotOnlyWithSamples)
     EXPECT_TRUE(IsWhite(covered.pixel(480, 90)));
     EXPECT_TRUE(IsPenColour(covered.pixel(0, 90)));
 
+    // A recording claiming an absurd frame count with no matched sample still prints.
+    doc.SetFrameCount(std::int64_t { 1 } << 40);
+    RecordingPage huge(4960, 7016);
+    RecordPage(huge, 1);
+    ASSERT_EQ(huge.engine.images.size(), 3u);
+    EXPECT_TRUE(IsWhite(huge.engine.images[2].image.pixel(480, 90)));
+
     // A graph without area leaves its block out and the rest of the page as it is.
     frame.graph->resize(0, 180);
     RecordingPage empty(4960, 7016);
