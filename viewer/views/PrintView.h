@@ -66,6 +66,8 @@ public:
 
     // 1 while a print or print preview job runs: the main frame then leaves its layout alone.
     int IsPrinting() const override { return printing; }
+    // Set when a job is prepared, cleared when it ends; others may set it to stand for a job.
+    void SetPrinting(int flag) { printing = flag ? 1 : 0; }
 
     // The printer that the print commands use and the page set-up edits (the application's). Not
     // owned; without one the view keeps a printer of its own.
