@@ -8,7 +8,10 @@
 #include "DataGenerator.h"
 #include "testing/TestEnv.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,6 +20,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -917,6 +921,64 @@ TEST_F(PrintCommandTest, PrinterThatCannotStartIsReported)
 
     EXPECT_FALSE(view->PrintToPdf(dir.path() + QStringLiteral("/no/such/folder/direct.pdf")));
     EXPECT_EQ(view->IsPrinting(), 0);
+}
+
+// The real dialogs, closed by the test as soon as they are up (bounded: a dialog that never
+// shows ends the wait after 30 s and fails the test).
+class RealDialogTest : public PrintCommandTest
+{
+protected:
+    // Calls act(dialog) on the first modal dialog that shows, from inside its event loop.
+    void WhenDialogShows(std::function<void(QDialog*)> act)
+    {
+        auto* poll = new QTimer(view);
+        poll->setInterval(20);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(poll, &QTimer::timeout, view, [poll, act, started, this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                shownClass = dialog->metaObject()->className();
+                act(dialog);
+            } else if (started->elapsed() > 30000) {
+                poll->stop();
+            }
+        });
+        poll->start();
+    }
+    QString shownClass;
+};
+
+TEST_F(RealDialogTest, PreviewWindowDrawsThePagesAndTheJobEndsWhenItCloses)
+{
+    int snapshots = 0;
+    int flagWhileOpen = -1;
+    frame.graph->onSnapshot = [&] {
+        ++snapshots;
+        flagWhileOpen = view->IsPrinting();
+    };
+    WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
+    view->OnFilePrintPreview();
+    EXPECT_EQ(shownClass, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_GE(snapshots, 1);
+    EXPECT_EQ(flagWhileOpen, 1);
+    EXPECT_EQ(view->IsPrinting(), 0);
+}
+
+TEST_F(RealDialogTest, PrintDialogCancelledAndAccepted)
+{
+    WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
+    view->OnFilePrint();
+    EXPECT_EQ(shownClass, QStringLiteral("QPrintDialog"));
+    EXPECT_EQ(view->IsPrinting(), 0);
+    EXPECT_FALSE(QFileInfo::exists(PdfPath("command.pdf")));
+
+    shownClass.clear();
+    WhenDialogShows([](QDialog* dialog) { dialog->accept(); });
+    view->OnFilePrint();
+    EXPECT_EQ(shownClass, QStringLiteral("QPrintDialog"));
+    EXPECT_EQ(view->IsPrinting(), 0);
+    EXPECT_EQ(PdfPageCount(PdfPath("command.pdf")), 2);
 }
 
 } // namespace
