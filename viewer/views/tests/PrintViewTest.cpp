@@ -155,7 +155,9 @@ struct PaneState {
     HRESULT imageResult = S_OK;
     QImage image;
     std::int64_t mediaTime = 0;
+    HRESULT timeResult = S_OK;
     std::int64_t frame = 0;
+    HRESULT frameResult = S_OK;
     std::int64_t frameCount = 750;
 };
 
@@ -184,7 +186,7 @@ public:
         if (!p)
             return E_FAIL;
         *time = p->mediaTime;
-        return S_OK;
+        return p->timeResult;
     }
     HRESULT GetCurrentFrame(int pane, std::int64_t* frame) override
     {
@@ -192,7 +194,7 @@ public:
         if (!p)
             return E_FAIL;
         *frame = p->frame;
-        return S_OK;
+        return p->frameResult;
     }
     std::int64_t GetFrameCount(int pane) const override
     {
@@ -678,6 +680,27 @@ TEST_F(PrintViewTest, FrameRowsTakeTheMatchedSampleAndFixOfTheRecord)
     rows = view->FrameRows(2);
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->back().text, QStringLiteral(u"<<< GPS 정보가 없습니다. >>>"));
+    view->OnEndPrinting(nullptr, &job);
+}
+
+TEST_F(PrintViewTest, PlayerThatCannotTellItsPositionShowsUnknownTimeAndFrame)
+{
+    video.single.timeResult = E_FAIL;
+    video.single.frameResult = VFW_E_WRONG_STATE;
+    CPrintView::PrintInfo job;
+    job.direct = true;
+    ASSERT_TRUE(view->OnPreparePrinting(&job));
+    EXPECT_EQ(view->SummaryRows().at(1).text, QStringLiteral(u"시간 : 알수 없음"));
+    const auto rows = view->FrameRows(2);
+    ASSERT_TRUE(rows.has_value());
+    const std::vector<QString> expected = { QStringLiteral(u"날짜 : 알수 없음"),
+        QStringLiteral(u"시간 : 알수 없음"), QStringLiteral(u"프레임 번호 : 알수 없음  /  750"),
+        QStringLiteral(u"<<< 가속 센서 정보가 없습니다. >>>"),
+        QStringLiteral(u"<<< GPS 정보가 없습니다. >>>") };
+    std::vector<QString> texts;
+    for (const auto& row : *rows)
+        texts.push_back(row.text);
+    EXPECT_EQ(texts, expected);
     view->OnEndPrinting(nullptr, &job);
 }
 
