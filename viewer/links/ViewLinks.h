@@ -9,6 +9,8 @@
 
 #include <QSize>
 
+#include <cstdint>
+
 class QImage;
 class QWidget;
 class CQuorvelDoc;
@@ -59,6 +61,29 @@ public:
     virtual void RenderSnapshot(QImage& image) = 0;
     // The index of the current recording's G-sensor sample for frame, or -1.
     virtual int FindSampleForFrame(int frame) const = 0;
+};
+
+// The video view as the printed report reads it: the layout, which grid panes are selected, and
+// the shown picture and position of the single view (pane kSingleView) or of one grid pane.
+class IMediaPlayView
+{
+public:
+    static constexpr int kSingleView = -1;
+    virtual ~IMediaPlayView() = default;
+    // 1 while the grid of panes is shown, 0 in the single layout.
+    virtual int IsMultiView() const = 0;
+    // The number of grid panes.
+    virtual int GetPaneCount() const = 0;
+    // 1 when grid pane `pane` is selected; 0 otherwise, also for an index that is no pane.
+    virtual int IsPaneSelected(int pane) const = 0;
+    // Of the player of the single view or of grid pane `pane`: a deep copy of the frame on show,
+    // the media time (100-ns units) and the current frame index. A failure when that view has
+    // no player, nothing open or no frame on show yet.
+    virtual HRESULT GetCurrentImage(int pane, QImage* image) = 0;
+    virtual HRESULT GetMediaTime(int pane, std::int64_t* time) = 0;
+    virtual HRESULT GetCurrentFrame(int pane, std::int64_t* frame) = 0;
+    // The frame count of that view's open recording; 0 without one.
+    virtual std::int64_t GetFrameCount(int pane) const = 0;
 };
 
 // The print view (never seen; it serves printing and preview).

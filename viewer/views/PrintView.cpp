@@ -1,8 +1,574 @@
 #include "views/PrintView.h"
 
+#include "catalogue/QuorvelDoc.h"
+#include "platform/CommandIds.h"
+#include "platform/MessageBox.h"
+#include "playback/MediaPlayView.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace
+{
+
+using ReportTexts::Row;
+
+// Larger snapshots (a map page or a graph claiming an absurd size) are left out.
+constexpr int kMaxSnapshotSide = 16384;
+
+QPen FramePen()
+{
+    QPen pen(QColor(77, 77, 255));
+    pen.setWidth(3);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// A Korean-capable font whose line (ascent + descent) is at most cellHeight pixels, as a font
+// asked for by its cell height.
+QFont CellFont(int cellHeight)
+{
+    QFont font(QStringLiteral("NanumGothicCoding"));
+    font.setPixelSize(cellHeight);
+    const int height = QFontMetrics(font).height();
+    if (height > cellHeight)
+        font.setPixelSize(std::max(1, cellHeight * cellHeight / height));
+    return font;
+}
+
+const QFont& TitleFont()
+{
+    static const QFont font = CellFont(32);
+    return font;
+}
+
+const QFont& RowFont()
+{
+    static const QFont font = CellFont(16);
+    return font;
+}
+
+QImage NewBlock(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    if (!image.isNull())
+        image.fill(Qt::white);
+    return image;
+}
+
+// A white rectangle framed by the pen, its outline from (left, top) to (right - 1, bottom - 1).
+void DrawRectangle(QPainter& dc, int left, int top, int right, int bottom)
+{
+    dc.save();
+    dc.setPen(FramePen());
+    dc.setBrush(Qt::white);
+    dc.drawRect(QRect(left, top, right - 1 - left, bottom - 1 - top));
+    dc.restore();
+}
+
+void DrawOutline(QPainter& dc, const QPoint* points, int count)
+{
+    dc.save();
+    dc.setPen(FramePen());
+    dc.setBrush(Qt::NoBrush);
+    dc.drawPolyline(points, count);
+    dc.restore();
+}
+
+// Text whose top centre is at (x, y).
+void DrawCentred(QPainter& dc, int x, int y, const QString& text)
+{
+    constexpr int kHalf = 4000;
+    dc.drawText(QRect(x - kHalf, y, 2 * kHalf, 200), Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+void DrawTitle(QPainter& dc, const QString& title)
+{
+    dc.save();
+    dc.setFont(TitleFont());
+    dc.setPen(Qt::black);
+    DrawCentred(dc, 320, 10, title);
+    dc.restore();
+}
+
+void DrawRows(QPainter& dc, const std::vector<Row>& rows)
+{
+    dc.save();
+    dc.setFont(RowFont());
+    dc.setPen(Qt::black);
+    for (const Row& row : rows)
+        dc.drawText(
+            QRect(10, ReportTexts::RowY(row.row), 10000, 200), Qt::AlignLeft | Qt::AlignTop, row.text);
+    dc.restore();
+}
+
+void DrawCentredRows(QPainter& dc, const QString& first, const QString& second)
+{
+    dc.save();
+    dc.setFont(RowFont());
+    dc.setPen(Qt::black);
+    DrawCentred(dc, 320, 50, first);
+    DrawCentred(dc, 320, 100, second);
+    dc.restore();
+}
+
+CPrintView::Dialogs& CurrentDialogs()
+{
+    static CPrintView::Dialogs dialogs = CPrintView::DefaultDialogs();
+    return dialogs;
+}
+
+} // namespace
+
+CPrintView::Dialogs CPrintView::DefaultDialogs()
+{
+    Dialogs dialogs;
+    dialogs.print
+        = [](QPrinter& printer, QWidget* parent, int minPage, int maxPage, int* fromPage, int* toPage) {
+              QPrintDialog dialog(&printer, parent);
+              dialog.setMinMax(minPage, maxPage);
+              dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+              if (dialog.exec() != QDialog::Accepted)
+                  return false;
+              if (printer.printRange() == QPrinter::PageRange) {
+                  *fromPage = printer.fromPage();
+                  *toPage = printer.toPage();
+              } else {
+                  *fromPage = *toPage = 0;
+              }
+              return true;
+          };
+    dialogs.preview = [](QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
+        QPrintPreviewDialog dialog(&printer, parent);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            [&paint](QPrinter* target) { paint(target); });
+        dialog.exec();
+    };
+    return dialogs;
+}
+
+void CPrintView::SetDialogs(Dialogs dialogs)
+{
+    CurrentDialogs() = std::move(dialogs);
+}
+
 CPrintView::CPrintView(platform::Document* document, QWidget* parent)
     : QuorvelView(document, parent)
 {
+    Commands().On(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    Commands().On(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    Commands().On(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 CPrintView::~CPrintView() = default;
+
+QPrinter* CPrintView::GetPrinter()
+{
+    if (sharedPrinter)
+        return sharedPrinter;
+    if (!ownPrinter)
+        ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return ownPrinter.get();
+}
+
+void CPrintView::resizeEvent(QResizeEvent* event)
+{
+    QuorvelView::resizeEvent(event);
+    update();
+}
+
+void CPrintView::paintEvent(QPaintEvent*)
+{
+    // The view shows nothing; it only prints.
+}
+
+// ---- commands and the job ----
+
+void CPrintView::OnFilePrint()
+{
+    if (RunPrintJob(*GetPrinter(), false, false) == JobResult::Failed)
+        platform::ShowAppMessage(window(), QStringLiteral(u"인쇄를 시작할 수 없습니다."));
+}
+
+void CPrintView::OnFilePrintDirect()
+{
+    if (RunPrintJob(*GetPrinter(), false, true) == JobResult::Failed)
+        platform::ShowAppMessage(window(), QStringLiteral(u"인쇄를 시작할 수 없습니다."));
+}
+
+void CPrintView::OnFilePrintPreview()
+{
+    RunPrintJob(*GetPrinter(), true, false);
+}
+
+bool CPrintView::PrintToPdf(const QString& path, int resolution)
+{
+    QPrinter* setUp = GetPrinter();
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    pdf.setFullPage(setUp->fullPage());
+    pdf.setPageLayout(setUp->pageLayout());
+    pdf.setResolution(resolution);
+    return RunPrintJob(pdf, false, true) == JobResult::Printed;
+}
+
+CPrintView::JobResult CPrintView::RunPrintJob(QPrinter& printer, bool preview, bool direct)
+{
+    PrintInfo info;
+    info.printer = &printer;
+    info.preview = preview;
+    info.direct = direct;
+    if (!OnPreparePrinting(&info))
+        return JobResult::NoJob;
+
+    // The flag must not outlive the job, whatever happens while it draws.
+    struct EndOfJob {
+        CPrintView* view;
+        PrintInfo* info;
+        ~EndOfJob() { view->OnEndPrinting(nullptr, info); }
+    } endOfJob { this, &info };
+
+    if (preview) {
+        CurrentDialogs().preview(printer, window(), [this, &info](QPrinter* target) {
+            if (target)
+                PaintPages(*target, info);
+        });
+        return JobResult::Printed;
+    }
+    return PaintPages(printer, info) ? JobResult::Printed : JobResult::Failed;
+}
+
+BOOL CPrintView::OnPreparePrinting(PrintInfo* info)
+{
+    printing = 1;
+    gpsFlag = 0;
+    selectedPanes.clear();
+    const tagDATAFILEINFO record = CurrentInfo();
+    if (record.loaded == 1 && !record.fixes.empty())
+        gpsFlag = 1;
+
+    IMediaPlayView* video = MediaPlayView();
+    if (video && video->IsMultiView()) {
+        const int count = video->GetPaneCount();
+        for (int i = 0; i < count; ++i) {
+            if (video->IsPaneSelected(i) == 1)
+                selectedPanes.push_back(i);
+        }
+        if (selectedPanes.empty()) {
+            printing = 0;
+            return FALSE;
+        }
+        info->maxPage = static_cast<int>(selectedPanes.size()) + 1;
+    } else {
+        info->maxPage = 2;
+    }
+
+    if (!DoPreparePrinting(info)) {
+        printing = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPrintView::DoPreparePrinting(PrintInfo* info)
+{
+    if (info->preview || info->direct || !info->printer)
+        return TRUE;
+    int from = 0;
+    int to = 0;
+    if (!CurrentDialogs().print(*info->printer, window(), info->minPage, info->maxPage, &from, &to))
+        return FALSE;
+    info->fromPage = from;
+    info->toPage = to;
+    return TRUE;
+}
+
+void CPrintView::OnBeginPrinting(QPainter*, PrintInfo*) { }
+
+void CPrintView::OnEndPrinting(QPainter*, PrintInfo*)
+{
+    printing = 0;
+}
+
+bool CPrintView::PaintPages(QPrinter& printer, PrintInfo& info)
+{
+    QPainter dc;
+    if (!dc.begin(&printer))
+        return false;
+    OnBeginPrinting(&dc, &info);
+    const int from = info.fromPage > 0 ? std::max(info.fromPage, info.minPage) : info.minPage;
+    const int to = info.toPage > 0 ? std::min(info.toPage, info.maxPage) : info.maxPage;
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer.newPage();
+        info.curPage = page;
+        OnPrint(&dc, &info);
+    }
+    return dc.end();
+}
+
+// ---- pages ----
+
+void CPrintView::OnPrint(QPainter* dc, PrintInfo* info)
+{
+    const QPaintDevice* device = dc->device();
+    if (!device)
+        return;
+    const ReportLayout::PageLayout page = ReportLayout::ForPage(device->width(), device->height());
+    if (page.IsEmpty())
+        return;
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (info->curPage == 1)
+        PrintSummaryPage(*dc, page);
+    else if (info->curPage >= 2)
+        PrintFramePage(*dc, page, info->curPage);
+    dc->restore();
+}
+
+void CPrintView::PrintSummaryPage(QPainter& dc, const ReportLayout::PageLayout& page) const
+{
+    if (!page.summary.isNull())
+        dc.drawImage(QRectF(page.summary), DrawSummaryBlock(), QRectF(ReportLayout::kSummarySource));
+    if (!page.map.isNull()) {
+        const QImage map = DrawMapBlock(page.mapHeight);
+        if (!map.isNull())
+            dc.drawImage(QRectF(page.map), map, QRectF(map.rect()));
+    }
+    if (!page.graph.isNull()) {
+        const QImage graph = DrawGraphBlock();
+        if (!graph.isNull())
+            dc.drawImage(QRectF(page.graph), graph, QRectF(graph.rect()));
+    }
+}
+
+void CPrintView::PrintFramePage(QPainter& dc, const ReportLayout::PageLayout& page, int pageNumber) const
+{
+    const std::optional<int> pane = PaneOfPage(pageNumber);
+    IMediaPlayView* video = MediaPlayView();
+    QImage image;
+    if (!pane || !video || FAILED(video->GetCurrentImage(*pane, &image)))
+        return; // no picture: the page stays empty
+
+    const QRect target = ReportLayout::FrameImageRect(page, image.size());
+    if (!target.isNull())
+        dc.drawImage(QRectF(target), image, QRectF(image.rect()));
+    if (!page.frameBand.isNull()) {
+        const ReportLayout::BandOutline outline = ReportLayout::FrameBandOutline(page);
+        DrawOutline(dc, outline.points, 5);
+    }
+    if (!page.info.isNull()) {
+        const QImage box = DrawInfoBlock(FrameRowsOfPane(*pane));
+        dc.drawImage(QRectF(page.info), box, QRectF(ReportLayout::kInfoSource));
+    }
+}
+
+// ---- blocks ----
+
+QImage CPrintView::DrawSummaryBlock() const
+{
+    QImage block = NewBlock(ReportLayout::kBlockWidth, ReportLayout::kSummaryHeight);
+    QPainter dc(&block);
+    DrawRectangle(dc, 0, 0, 639, 50);
+    DrawRectangle(dc, 0, 70, 639, 279);
+    DrawTitle(dc, QStringLiteral("Quorvel Report"));
+    DrawRows(dc, SummaryRows());
+    return block;
+}
+
+QImage CPrintView::DrawMapBlock(int mapHeight) const
+{
+    if (mapHeight <= 0 || mapHeight > ReportLayout::kMaxMapHeight)
+        return {};
+    QImage block = NewBlock(ReportLayout::kBlockWidth, mapHeight);
+    if (block.isNull())
+        return {};
+    QPainter dc(&block);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (gpsFlag) {
+        IMapView* map = MapView();
+        int w = 0;
+        int h = 0;
+        // A page that cannot tell its size, or too small to cut its 5-pixel border from, leaves
+        // the block white.
+        if (map && map->GetPageSize(&w, &h) == S_OK && w > 7 && h > 7 && w <= kMaxSnapshotSide
+            && h <= kMaxSnapshotSide) {
+            QImage pageImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (!pageImage.isNull()) {
+                pageImage.fill(Qt::transparent);
+                map->DrawPageToImage(pageImage);
+                QImage onWhite = NewBlock(w, h);
+                {
+                    QPainter white(&onWhite);
+                    white.drawImage(0, 0, pageImage);
+                }
+                dc.drawImage(QRectF(ReportLayout::MapSquare(mapHeight)), onWhite, QRectF(5, 5, w - 7, h - 7));
+            }
+        }
+    } else {
+        DrawCentredRows(dc, QStringLiteral(u"<<< GPS 정보가 없습니다. >>>"),
+            QStringLiteral(u"<<< 지도 정보를 표시할 수 없습니다. >>>"));
+    }
+    const QPoint outline[] = { QPoint(0, 0), QPoint(0, mapHeight - 1), QPoint(639, mapHeight - 1),
+        QPoint(639, 0), QPoint(0, 0) };
+    DrawOutline(dc, outline, 5);
+    return block;
+}
+
+QImage CPrintView::DrawGraphBlock() const
+{
+    IAccelSensorGraphView* graph = GraphView();
+    const auto* widget = dynamic_cast<const QWidget*>(graph);
+    if (!graph || !widget)
+        return {};
+    const int w = widget->width();
+    const int h = widget->height();
+    if (w <= 0 || h <= 0 || w > kMaxSnapshotSide || h > kMaxSnapshotSide)
+        return {};
+    QImage block = NewBlock(w, h);
+    if (block.isNull())
+        return {};
+    graph->RenderSnapshot(block);
+    QPainter dc(&block);
+    if (GraphHasSamples()) {
+        const QPoint outline[]
+            = { QPoint(0, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w - 1, 0), QPoint(0, 0) };
+        DrawOutline(dc, outline, 5);
+    } else {
+        DrawRectangle(dc, 0, 0, w - 1, h - 1);
+        DrawCentredRows(dc, QStringLiteral(u"<<< 가속 센서 정보가 없습니다. >>>"),
+            QStringLiteral(u"<<< 가속 센서 그래프를 표시할 수 없습니다. >>>"));
+    }
+    return block;
+}
+
+QImage CPrintView::DrawInfoBlock(const std::vector<Row>& rows) const
+{
+    QImage block = NewBlock(ReportLayout::kBlockWidth, ReportLayout::kInfoHeight);
+    QPainter dc(&block);
+    DrawRectangle(dc, 0, 0, 639, 50);
+    DrawRectangle(dc, 0, 70, 639, 479);
+    DrawTitle(dc, QStringLiteral(u"프레임 정보"));
+    DrawRows(dc, rows);
+    return block;
+}
+
+// ---- what the pages show ----
+
+std::optional<int> CPrintView::PaneOfPage(int page) const
+{
+    if (selectedPanes.empty())
+        return IMediaPlayView::kSingleView;
+    const int index = page <= 1 ? 0 : page - 2;
+    if (index >= static_cast<int>(selectedPanes.size()))
+        return std::nullopt;
+    return selectedPanes[static_cast<std::size_t>(index)];
+}
+
+std::vector<Row> CPrintView::SummaryRows() const
+{
+    const tagDATAFILEINFO info = CurrentInfo();
+    const std::optional<int> pane = PaneOfPage(1);
+    const std::optional<ReportTexts::Clock> clock = pane ? ClockOf(info, *pane) : std::nullopt;
+    CQuorvelDoc* doc = GetDocument();
+    const QString mediaPath = doc ? doc->GetCurrentPath() : QString();
+    const QString dataPath = doc ? doc->GetDataPath(doc->GetCurrentIndex()) : QString();
+    return ReportTexts::SummaryRows(info, clock, mediaPath, dataPath);
+}
+
+std::optional<std::vector<Row>> CPrintView::FrameRows(int page) const
+{
+    const std::optional<int> pane = PaneOfPage(page);
+    IMediaPlayView* video = MediaPlayView();
+    QImage image;
+    if (page < 2 || !pane || !video || FAILED(video->GetCurrentImage(*pane, &image)))
+        return std::nullopt;
+    return FrameRowsOfPane(*pane);
+}
+
+std::vector<Row> CPrintView::FrameRowsOfPane(int pane) const
+{
+    const tagDATAFILEINFO info = CurrentInfo();
+    IMediaPlayView* video = MediaPlayView();
+    ReportTexts::FramePosition position;
+    std::int64_t frame = 0;
+    if (video && SUCCEEDED(video->GetCurrentFrame(pane, &frame)))
+        position.frame = frame;
+    position.frameCount = video ? video->GetFrameCount(pane) : 0;
+    if (position.frame && info.loaded == 1) {
+        const auto key = static_cast<int>(static_cast<std::uint32_t>(*position.frame));
+        if (IAccelSensorGraphView* graph = GraphView())
+            position.sampleIndex = graph->FindSampleForFrame(key);
+        if (IMapView* map = MapView())
+            position.fixIndex = map->FindFixForFrame(key);
+    }
+    return ReportTexts::FrameRows(info, ClockOf(info, pane), position);
+}
+
+std::optional<ReportTexts::Clock> CPrintView::ClockOf(const tagDATAFILEINFO& info, int pane) const
+{
+    IMediaPlayView* video = MediaPlayView();
+    std::int64_t mediaTime = 0;
+    if (info.loaded != 1 || !video || FAILED(video->GetMediaTime(pane, &mediaTime)))
+        return std::nullopt;
+    return ReportTexts::MakeClock(info.syncTime, mediaTime);
+}
+
+bool CPrintView::GraphHasSamples() const
+{
+    // The graph's frame-to-sample table maps frames 0 to the frame count of the current recording
+    // to samples of its record: it has an entry when the record has samples and any frame found
+    // one. The scan stops at the first entry (usually at the first frames) and is bounded, so
+    // that a recording that claims an absurd frame count cannot stall the job.
+    constexpr std::int64_t kMaxScannedFrames = std::int64_t { 1 } << 24;
+    IAccelSensorGraphView* graph = GraphView();
+    if (!graph || CurrentInfo().samples.empty())
+        return false;
+    std::int64_t count = 0;
+    if (CQuorvelDoc* doc = GetDocument())
+        count = doc->GetFrameCount();
+    const std::optional<int> pane = PaneOfPage(1);
+    if (IMediaPlayView* video = MediaPlayView(); video && pane)
+        count = std::max(count, video->GetFrameCount(*pane));
+    count = std::min(count, kMaxScannedFrames);
+    for (int frame = 0; frame <= count; ++frame) {
+        if (graph->FindSampleForFrame(frame) >= 0)
+            return true;
+    }
+    return false;
+}
+
+tagDATAFILEINFO CPrintView::CurrentInfo() const
+{
+    CQuorvelDoc* doc = GetDocument();
+    return doc ? doc->GetCurrentInfo() : tagDATAFILEINFO {};
+}
+
+IMediaPlayView* CPrintView::MediaPlayView() const
+{
+    if (mediaOverride)
+        return mediaOverride;
+    IMainFrame* frame = GetMainFrame(this);
+    return frame ? dynamic_cast<IMediaPlayView*>(frame->GetMediaPlayView()) : nullptr;
+}
+
+IMapView* CPrintView::MapView() const
+{
+    IMainFrame* frame = GetMainFrame(this);
+    return frame ? frame->GetMapView() : nullptr;
+}
+
+IAccelSensorGraphView* CPrintView::GraphView() const
+{
+    IMainFrame* frame = GetMainFrame(this);
+    return frame ? frame->GetAccelSensorGraphView() : nullptr;
+}
