@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "testing/FakeMediaPlayView.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -26,15 +28,12 @@
 namespace
 {
 
-class BenchVideo : public QWidget, public IMediaPlayView
+class BenchVideo : public QWidget, public NullMediaPlayView
 {
 public:
     using QWidget::QWidget;
     int GetPlayState() const override { return 1; }
-    BOOL IsMultiView() const override { return 0; }
-    HRESULT StartPlayback() override { return S_OK; }
-    HRESULT PausePlayback() override { return S_OK; }
-    HRESULT GetMediaTime(LONGLONG* time) const override
+    HRESULT GetMediaTime(int, std::int64_t* time) override
     {
         *time = 12'345'678'900;
         return S_OK;

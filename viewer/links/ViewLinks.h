@@ -63,15 +63,36 @@ public:
     virtual int FindSampleForFrame(int frame) const = 0;
 };
 
-// The video view as the printed report reads it: the layout, which grid panes are selected, and
-// the shown picture and position of the single view (pane kSingleView) or of one grid pane.
+// The print view (never seen; it serves printing and preview).
+class IPrintView
+{
+public:
+    virtual ~IPrintView() = default;
+    // 1 while a print or print preview job runs.
+    virtual int IsPrinting() const = 0;
+};
+
+// The video view as the list, the key table, the graph's panel and the printed report use it.
+// Pane kSingleView is the single view's own player; 0.. are the grid panes.
 class IMediaPlayView
 {
 public:
     static constexpr int kSingleView = -1;
     virtual ~IMediaPlayView() = default;
+    // The view state: 0 playing, 1 paused, 2 stopped, 3 nothing open.
+    virtual int GetPlayState() const = 0;
     // 1 while the grid of panes is shown, 0 in the single layout.
     virtual int IsMultiView() const = 0;
+    // Opens the document's current recording; negative on failure. On success frame 0, the frame
+    // count, duration and frame time are in the document and every view was updated.
+    virtual HRESULT OpenCurrent() = 0;
+    // Closes the open recording and releases its file; showProgress 1 shows the layout progress.
+    virtual void CloseMedia(BOOL showProgress) = 0;
+    // The playback rate; negative plays backwards.
+    virtual double GetPlayRate() const = 0;
+    virtual void SetPlayRate(double rate) = 0;
+    virtual HRESULT StartPlayback() = 0;
+    virtual HRESULT PausePlayback() = 0;
     // The number of grid panes.
     virtual int GetPaneCount() const = 0;
     // 1 when grid pane `pane` is selected; 0 otherwise, also for an index that is no pane.
@@ -84,30 +105,6 @@ public:
     virtual HRESULT GetCurrentFrame(int pane, std::int64_t* frame) = 0;
     // The frame count of that view's open recording; 0 without one.
     virtual std::int64_t GetFrameCount(int pane) const = 0;
-};
-
-// The print view (never seen; it serves printing and preview).
-class IPrintView
-{
-public:
-    virtual ~IPrintView() = default;
-    // 1 while a print or print preview job runs.
-    virtual int IsPrinting() const = 0;
-};
-
-// The video view, as the key table and the graph's time row use it.
-class IMediaPlayView
-{
-public:
-    virtual ~IMediaPlayView() = default;
-    // The view state: 0 playing, 1 paused, 2 stopped, 3 nothing open.
-    virtual int GetPlayState() const = 0;
-    // 1 while the grid of panes is shown, 0 in the single layout.
-    virtual BOOL IsMultiView() const = 0;
-    virtual HRESULT StartPlayback() = 0;
-    virtual HRESULT PausePlayback() = 0;
-    // Media time (100 ns) of the picture shown: pane 0's player in the grid, else the view's own.
-    virtual HRESULT GetMediaTime(LONGLONG* time) const = 0;
 };
 
 // The play-control bar, as the key table uses it.

@@ -194,9 +194,11 @@ graph::PanelTexts CAccelSensorGraphView::ComposePanel(bool snapshot) const
         if (frame) {
             if (const IMapView* map = frame->GetMapView())
                 in.fixIndex = map->FindFixForFrame(static_cast<int>(in.position));
-            if (const IMediaPlayView* video = frame->GetMediaPlayViewLink()) {
-                LONGLONG time = 0;
-                if (SUCCEEDED(video->GetMediaTime(&time)))
+            if (IMediaPlayView* video = frame->GetMediaPlayViewLink()) {
+                // The picture on show: pane 0's in the grid, else the single view's.
+                std::int64_t time = 0;
+                const int pane = video->IsMultiView() ? 0 : IMediaPlayView::kSingleView;
+                if (SUCCEEDED(video->GetMediaTime(pane, &time)))
                     in.mediaTime = time;
             }
         }

@@ -558,7 +558,7 @@ IMediaPlayView* CPrintView::MediaPlayView() const
     if (mediaOverride)
         return mediaOverride;
     IMainFrame* frame = GetMainFrame(this);
-    return frame ? dynamic_cast<IMediaPlayView*>(frame->GetMediaPlayView()) : nullptr;
+    return frame ? frame->GetMediaPlayViewLink() : nullptr;
 }
 
 IMapView* CPrintView::MapView() const

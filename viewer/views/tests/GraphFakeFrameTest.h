@@ -7,6 +7,7 @@
 #include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
 #include "platform/View.h"
+#include "testing/FakeMediaPlayView.h"
 #include "views/AccelSensorGraphView.h"
 
 #include <QTemporaryDir>
@@ -22,12 +23,12 @@
 namespace graphtest
 {
 
-class FakeVideoView : public QWidget, public IMediaPlayView
+class FakeVideoView : public QWidget, public NullMediaPlayView
 {
 public:
     using QWidget::QWidget;
     int GetPlayState() const override { return state; }
-    BOOL IsMultiView() const override { return multi; }
+    int IsMultiView() const override { return multi; }
     HRESULT StartPlayback() override
     {
         calls.push_back("start");
@@ -38,7 +39,7 @@ public:
         calls.push_back("pause");
         return S_OK;
     }
-    HRESULT GetMediaTime(LONGLONG* time) const override
+    HRESULT GetMediaTime(int, std::int64_t* time) override
     {
         if (FAILED(mediaTimeResult))
             return mediaTimeResult;

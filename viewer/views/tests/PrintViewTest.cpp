@@ -3,6 +3,7 @@
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageBox.h"
+#include "testing/FakeMediaPlayView.h"
 
 #include "../../../tools/videogen/FrameBarcode.h"
 #include "DataGenerator.h"
@@ -161,7 +162,7 @@ struct PaneState {
     std::int64_t frameCount = 750;
 };
 
-class FakeVideo : public IMediaPlayView
+class FakeVideo : public NullMediaPlayView
 {
 public:
     int IsMultiView() const override { return multi; }
