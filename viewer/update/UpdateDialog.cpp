@@ -118,6 +118,7 @@ BOOL CUpdateDialog::OnInitDialog()
     }
     const BOOL result = CSkinDialog::OnInitDialog();
 
+    m_baseUrl = UpdateSettings::ServerAddress(QString());
     m_versionUrl = UpdateSettings::ServerAddress(VersionFileUrlPath());
     m_programUrl = UpdateSettings::ServerAddress(ProgramUrlPath());
     m_stallTimeoutMs = UpdateSettings::StallTimeoutMs();
@@ -285,7 +286,7 @@ void CUpdateDialog::ReportCheckException(const QString& message)
 HRESULT CUpdateDialog::DownloadWithProgress(const QString& url, const QString& localPath, qint64 maxBytes)
 {
     DownloadOptions options;
-    options.stallTimeoutMs = m_stallTimeoutMs > 0 ? m_stallTimeoutMs : UpdateSettings::StallTimeoutMs();
+    options.stallTimeoutMs = m_stallTimeoutMs > 0 ? m_stallTimeoutMs : UpdateSettings::kDefaultStallTimeoutMs;
     options.maxBytes = maxBytes;
     DownloadJob job(url, localPath, m_stopRequest, options);
     SetProgressPos(0);
@@ -352,9 +353,8 @@ void CUpdateDialog::UpdateCheckThread()
 
 void CUpdateDialog::RunCheck()
 {
-    const bool connected = !m_versionUrl.isEmpty()
-        && CheckConnection(UpdateSettings::ServerAddress(QString()), m_connectTimeoutMs,
-            [this] { return IsStopRequested(); });
+    const bool connected = !m_baseUrl.isEmpty()
+        && CheckConnection(m_baseUrl, m_connectTimeoutMs, [this] { return IsStopRequested(); });
     SetConnected(connected);
     if (!connected)
         return;

@@ -107,7 +107,8 @@ private:
     QString m_statusText;
     mutable std::mutex m_statusLock;
 
-    // Settings read when the dialog opens.
+    // Settings read when the dialog opens (the check thread reads no settings).
+    QString m_baseUrl;
     QString m_versionUrl;
     QString m_programUrl;
     int m_stallTimeoutMs = 0;

@@ -283,24 +283,36 @@ TEST_F(UpdateDialogTest, ProgramDownloadFailures)
     }
 }
 
-TEST_F(UpdateDialogTest, CancelDuringTheDownloadEndsItAtOnceWithoutABox)
+TEST_F(UpdateDialogTest, CancelDuringADownloadEndsItAtOnceWithoutABox)
 {
-    // The stall limit stays at its 60 s: only the Cancel can end this download in time.
-    server.Serve(kVersionPath, "1.2");
-    server.SetRoute(kProgramPath, { LoopbackServer::Mode::StallAfterPart, RandomBytes(500 * 1024, 17) });
-    for (const bool byCloseMessage : { false, true }) {
-        SCOPED_TRACE(byCloseMessage ? "close message" : "Cancel button");
+    // The stall limit stays at its 60 s: only the Cancel can end these downloads in time.
+    enum class Via { Button, CloseMessage };
+    const struct {
+        const char* name;
+        QString stalledPath;
+        Via via;
+        std::vector<QString> boxes;
+    } cases[] = {
+        { "program, Cancel button", kProgramPath, Via::Button, { Text(kQuestion) } },
+        { "program, close message", kProgramPath, Via::CloseMessage, { Text(kQuestion) } },
+        { "version file, Cancel button", kVersionPath, Via::Button, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve(kVersionPath, "1.2");
+        // Small enough for a version file: the download must stall, not end by its size limit.
+        server.SetRoute(c.stalledPath, { LoopbackServer::Mode::StallAfterPart, RandomBytes(40 * 1024, 17) });
         answers = { IDYES };
         QElapsedTimer sinceCancel;
         const RunResult run = RunDialog([&](CUpdateDialog& dialog) {
-            server.SetOnRequest([&dialog, &sinceCancel, byCloseMessage](const QString&, const QString& path) {
-                if (path != kProgramPath)
+            server.SetOnRequest([&dialog, &sinceCancel, &c](const QString&, const QString& path) {
+                if (path != c.stalledPath)
                     return;
                 QMetaObject::invokeMethod(
                     &dialog,
-                    [&dialog, &sinceCancel, byCloseMessage] {
+                    [&dialog, &sinceCancel, &c] {
                         sinceCancel.start();
-                        if (byCloseMessage)
+                        if (c.via == Via::CloseMessage)
                             dialog.SendMessage(WM_CLOSE);
                         else
                             static_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
@@ -315,7 +327,7 @@ TEST_F(UpdateDialogTest, CancelDuringTheDownloadEndsItAtOnceWithoutABox)
         ASSERT_TRUE(sinceCancel.isValid());
         EXPECT_LT(sinceCancel.elapsed(), 15000);
         EXPECT_EQ(run.result, IDCANCEL);
-        EXPECT_EQ(Texts(run), std::vector<QString> { Text(kQuestion) });
+        EXPECT_EQ(Texts(run), c.boxes);
         EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
     }
 }
