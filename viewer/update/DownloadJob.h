@@ -63,7 +63,7 @@ private:
     const QString m_url;
     const QString m_localPath;
     const DownloadOptions m_options;
-    std::atomic<HRESULT> m_result { E_FAIL }; // a failure until the download says otherwise
+    std::atomic<HRESULT> m_result { -1 }; // a failure until the download says otherwise
 };
 
 // The download's progress callback for one job.

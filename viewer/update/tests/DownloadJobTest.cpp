@@ -93,7 +93,7 @@ TEST(StatusCallBackTest, AbortAndStopRequestsEndTheDownload)
     stop = 1;
     EXPECT_TRUE(callback.AbortRequested());
     EXPECT_EQ(callback.OnProgress(10, 100), E_ABORT);
-    EXPECT_EQ(job.GetResult(), E_FAIL) << "a job is a failure until its download says otherwise";
+    EXPECT_EQ(job.GetResult(), -1) << "a job is a failure until its download says otherwise";
 }
 
 class DownloadToFileTest : public ::testing::Test

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -261,6 +262,9 @@ TEST_F(UpdateDialogTest, AnsweredYesTheProgramIsDownloaded)
     ExpectUpdateBoxes(run);
     EXPECT_EQ(Files(), QStringList { QStringLiteral("quorvelupdate") });
     EXPECT_EQ(ReadAll(folder + QStringLiteral("quorvelupdate")), program);
+    // Not executable until its signature has been checked.
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("quorvelupdate")).permissions()
+        & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
     EXPECT_EQ(run.status, Text("업데이트 파일을 다운로드 합니다..."));
     EXPECT_EQ(run.shownStatus, run.status);
     EXPECT_EQ(run.progress, 100);
