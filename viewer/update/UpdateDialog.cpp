@@ -110,6 +110,16 @@ QString CUpdateDialog::GetStatusText() const
     return m_statusText;
 }
 
+QString CUpdateDialog::VersionFilePath() const
+{
+    return m_programFolder.isEmpty() ? QString() : m_programFolder + VersionFileName();
+}
+
+QString CUpdateDialog::ProgramFilePath() const
+{
+    return m_programFolder.isEmpty() ? QString() : m_programFolder + UpdateProgramFileName();
+}
+
 BOOL CUpdateDialog::OnInitDialog()
 {
     {
@@ -361,6 +371,12 @@ void CUpdateDialog::RunCheck()
 
     if (IsStopRequested())
         return;
+    // Without the program's folder there is nowhere to put the files (and the current folder
+    // is no place for a program that the next start would take over).
+    if (m_programFolder.isEmpty()) {
+        ShowCheckMessage(Text("업데이트 정보를 확인할 수 없습니다."));
+        return;
+    }
     const HRESULT versionResult = DownloadWithProgress(m_versionUrl, VersionFilePath(), kMaxVersionFileBytes);
     if (IsStopRequested())
         return;

@@ -70,8 +70,9 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     QString GetStatusText() const;
-    QString VersionFilePath() const { return m_programFolder + VersionFileName(); }
-    QString ProgramFilePath() const { return m_programFolder + UpdateProgramFileName(); }
+    // Empty when the program folder is not known (nothing is then downloaded or deleted).
+    QString VersionFilePath() const;
+    QString ProgramFilePath() const;
     // True from OnInitDialog until timer 1000 has seen the check thread end.
     bool IsChecking() const { return m_checkThread != nullptr; }
     bool IsStopRequested() const { return m_stopRequest.load() != 0; }

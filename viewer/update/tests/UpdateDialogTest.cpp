@@ -192,6 +192,20 @@ TEST_F(UpdateDialogTest, WithoutAConnectionTheDialogEndsQuietly)
     EXPECT_EQ(server.CountRequests(QStringLiteral("GET"), kVersionPath), 0);
 }
 
+TEST_F(UpdateDialogTest, WithoutTheProgramFolderNothingIsDownloaded)
+{
+    server.Serve(kVersionPath, "1.2");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    folder.clear();
+    const RunResult run = RunDialog();
+    QDir::setCurrent(previous);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(Texts(run), std::vector<QString> { Text(kCannotCheck) });
+    EXPECT_EQ(server.CountRequests(QStringLiteral("GET"), kVersionPath), 0);
+    EXPECT_TRUE(Files().isEmpty());
+}
+
 struct VersionCase {
     const char* name;
     QByteArray file;
