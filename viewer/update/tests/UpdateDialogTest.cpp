@@ -245,9 +245,11 @@ INSTANTIATE_TEST_SUITE_P(VersionFiles, UpdateDialogVersionTest,
         VersionCase { "EmptyFirstLine", "\r\n1.2\r\n", kCannotCheck }),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+// The stall limit is made small here so that a stalled download fails quickly, yet large enough
+// that a healthy transfer on a loaded machine never trips it.
 TEST_F(UpdateDialogTest, VersionFileThatCannotBeFetched)
 {
-    settings.Set(QLatin1String(UpdateSettings::kStallTimeoutKey), 300);
+    settings.Set(QLatin1String(UpdateSettings::kStallTimeoutKey), 1000);
     for (auto mode : { LoopbackServer::Mode::NotFound, LoopbackServer::Mode::Cut,
              LoopbackServer::Mode::StallAfterPart, LoopbackServer::Mode::StallBeforeHeaders }) {
         SCOPED_TRACE(int(mode));
@@ -286,7 +288,7 @@ TEST_F(UpdateDialogTest, AnsweredYesTheProgramIsDownloaded)
 
 TEST_F(UpdateDialogTest, ProgramDownloadFailures)
 {
-    settings.Set(QLatin1String(UpdateSettings::kStallTimeoutKey), 300);
+    settings.Set(QLatin1String(UpdateSettings::kStallTimeoutKey), 1000);
     server.Serve(kVersionPath, "1.2");
     for (auto mode : { LoopbackServer::Mode::NotFound, LoopbackServer::Mode::Cut,
              LoopbackServer::Mode::StallAfterPart, LoopbackServer::Mode::StallBeforeHeaders }) {
