@@ -6,6 +6,7 @@
 #include "update/DownloadJob.h"
 #include "update/HttpTransfer.h"
 #include "update/UpdateSettings.h"
+#include "update/UpdateSignature.h"
 #include "update/VersionFile.h"
 
 #include <QDeadlineTimer>
@@ -406,7 +407,8 @@ void CUpdateDialog::RunCheck()
         if (answer != IDYES || IsStopRequested())
             return;
         SetStatusText(Text("업데이트 파일을 다운로드 합니다..."));
-        const HRESULT programResult = DownloadWithProgress(m_programUrl, ProgramFilePath());
+        const HRESULT programResult
+            = DownloadWithProgress(m_programUrl, ProgramFilePath(), UpdateSignature::kMaxProgramFileSize);
         if (IsStopRequested())
             return;
         if (FAILED(programResult)) {
