@@ -48,7 +48,7 @@ public:
     HRESULT GetResult() const { return m_result.load(); }
     const DownloadOptions& Options() const { return m_options; }
 
-    // Set by the download's progress; woken the waiting check thread.
+    // Set by the download's progress; wakes the waiting check thread.
     AutoResetEvent m_progressEvent;
     // Set once when the download has ended, with the result stored.
     AutoResetEvent m_doneEvent;
