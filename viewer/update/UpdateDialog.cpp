@@ -358,8 +358,16 @@ void CUpdateDialog::UpdateCheckThread()
     } catch (const std::exception& e) {
         if (!IsStopRequested())
             ReportCheckException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (!IsStopRequested())
+            ReportCheckException(Text("알 수 없는 오류가 발생했습니다."));
     }
     ArmTimerFromAnyThread(kEndTimer, kEndDelayMs);
+}
+
+QString CUpdateDialog::ReadVersionLine(const QString& path)
+{
+    return ReadVersionFileLine(path);
 }
 
 void CUpdateDialog::RunCheck()
@@ -386,7 +394,7 @@ void CUpdateDialog::RunCheck()
         return;
     }
 
-    const QString line = ReadVersionFileLine(VersionFilePath());
+    const QString line = ReadVersionLine(VersionFilePath());
     QFile::remove(VersionFilePath());
     if (IsStopRequested())
         return;

@@ -84,6 +84,9 @@ protected:
     void OnPaint(QPainter& painter) override;
     void OnTimer(platform::UINT_PTR id) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // On the check thread: the first line of the saved version file. Throws
+    // platform::FileException when the file cannot be read (reported by the standard box).
+    virtual QString ReadVersionLine(const QString& path);
 
 private:
     void CreateControls();

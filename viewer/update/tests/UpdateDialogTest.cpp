@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "UpdateSigner.h"
 
+#include "platform/FileException.h"
 #include "platform/MessageBox.h"
 #include "testing/TestEnv.h"
 #include "update/UpdateDialog.h"
@@ -203,6 +204,33 @@ TEST_F(UpdateDialogTest, WithoutTheProgramFolderNothingIsDownloaded)
     EXPECT_EQ(run.result, IDCANCEL);
     EXPECT_EQ(Texts(run), std::vector<QString> { Text(kCannotCheck) });
     EXPECT_EQ(server.CountRequests(QStringLiteral("GET"), kVersionPath), 0);
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+class UnreadableVersionFileDialog : public CUpdateDialog
+{
+public:
+    using CUpdateDialog::CUpdateDialog;
+
+protected:
+    QString ReadVersionLine(const QString& path) override
+    {
+        throw platform::FileException(
+            platform::FileException::Cause::AccessDenied, path, QStringLiteral("permission denied"));
+    }
+};
+
+TEST_F(UpdateDialogTest, VersionFileThatCannotBeReadIsReportedByTheStandardBox)
+{
+    server.Serve(kVersionPath, "1.2");
+    platform::MessageBoxInterceptor interceptor;
+    UnreadableVersionFileDialog dialog(folder);
+    QTimer::singleShot(90000, &dialog, [&dialog] { dialog.EndDialog(kHung); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(interceptor.Count(), 1);
+    EXPECT_EQ(interceptor.Last().caption, platform::FrameworkMessageCaption());
+    EXPECT_TRUE(interceptor.Last().text.contains(QStringLiteral("permission denied")));
+    EXPECT_EQ(server.CountRequests(QStringLiteral("GET"), kProgramPath), 0);
     EXPECT_TRUE(Files().isEmpty());
 }
 
