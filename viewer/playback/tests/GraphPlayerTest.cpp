@@ -2,10 +2,10 @@
 // read back by barcode, events, volume, placement and painting.
 
 #include "playback/GraphPlayer.h"
+#include "platform/Message.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/Message.h"
 #include "platform/media/tests/TestVideos.h"
 
 #include <QCoreApplication>
