@@ -37,8 +37,9 @@ CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent)
     , m_player(std::make_unique<CGraphPlayer>(this))
 {
     // The video is painted by the player; children (the grid's panes) are never painted over.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_player->SetNotifyTarget(this, WM_GRAPHNOTIFY);
+    // A click activates the view and gives it the keys.
+    setFocusPolicy(Qt::ClickFocus);
 
     Commands().On(ID_VIEW_ORIGINAL_IMAGE, [this] { OnViewOriginalImage(); });
     Commands().On(ID_MEDIA_SAVE_IMAGE, [this] { OnSaveImage(); });
