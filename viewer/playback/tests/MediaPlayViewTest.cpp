@@ -6,6 +6,7 @@
 #include "PlaybackTestFrame.h"
 
 #include "platform/CommandIds.h"
+#include "platform/Exception.h"
 #include "platform/PopupMenu.h"
 #include "playback/BitmapSlider.h"
 #include "playback/CapturedFrame.h"
@@ -558,4 +559,56 @@ TEST(MediaPlayView, KeysGoToTheGraphOrTheControlBar)
     frame.video->OnKeyDown(VK_DELETE, 1, 0);
     frame.video->OnKeyDown(VK_UP, 1, 0);
     EXPECT_EQ(slider->GetPos(), 14);
+}
+
+TEST(MediaPlayView, GraphEvents)
+{
+    const struct {
+        long code;
+        PlayViewState state;
+        LONGLONG frame;
+    } cases[] = {
+        { platform::media::EC_COMPLETE, PlayViewPaused, 30 }, // parks at the end (no continuous play)
+        { platform::media::EC_USERABORT, PlayViewStopped, 0 },
+        { platform::media::EC_OLE_EVENT, PlayViewPlaying, 12 }, // only repaints
+        { 0x53, PlayViewPlaying, 12 }, // ignored
+    };
+    for (const auto& c : cases) {
+        OneRecording r(30);
+        CMediaPlayView* video = r.frame.video;
+        video->SetPlayRate(1.0);
+        ASSERT_TRUE(SUCCEEDED(video->StartPlayback()));
+        ASSERT_TRUE(SUCCEEDED(video->GetPlayer()->Pause()));
+        r.frame.doc.SetCurrentFrame(12);
+        video->OnFilterGraphEvent(c.code, 0, 0);
+        EXPECT_EQ(video->GetPlayState(), c.state) << c.code;
+        EXPECT_EQ(r.frame.doc.GetCurrentFrame(), c.frame) << c.code;
+        EXPECT_EQ(video->IsTimerActive(ID_TIMER_FRAME), c.state == PlayViewPlaying) << c.code;
+    }
+}
+
+TEST(MediaPlayView, SingleLayoutAndPanes)
+{
+    OneRecording r(30);
+    CMediaPlayView* video = r.frame.video;
+    EXPECT_FALSE(video->IsMultiView());
+    EXPECT_EQ(video->GetPaneCount(), 1);
+    EXPECT_THROW(video->GetPane(0), platform::Exception);
+    EXPECT_THROW(video->GetPane(-1), platform::Exception);
+    // The single layout chosen again goes to frame 0 and pauses there.
+    ASSERT_TRUE(SUCCEEDED(video->SeekChecked(20)));
+    r.frame.doc.SetCurrentFrame(20);
+    video->SetPlayRate(1.0);
+    ASSERT_TRUE(SUCCEEDED(video->StartPlayback()));
+    video->SetLayout(FALSE, 1, TRUE);
+    EXPECT_EQ(video->GetPlayState(), PlayViewPaused);
+    EXPECT_FALSE(video->IsTimerActive(ID_TIMER_FRAME));
+    EXPECT_EQ(r.frame.doc.GetCurrentFrame(), 0);
+    EXPECT_EQ(ShownFrame(video->GetPlayer()), 0);
+    // The rate is stored for the next play, and the pane count member on its own.
+    video->SetRateValue(-2.0);
+    EXPECT_EQ(video->GetPlayRate(), -2.0);
+    video->SetPaneCount(9);
+    EXPECT_EQ(video->GetPaneCount(), 9);
+    EXPECT_FALSE(video->IsMultiView());
 }
