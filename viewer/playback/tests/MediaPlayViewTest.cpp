@@ -612,3 +612,18 @@ TEST(MediaPlayView, SingleLayoutAndPanes)
     EXPECT_EQ(video->GetPaneCount(), 9);
     EXPECT_FALSE(video->IsMultiView());
 }
+
+TEST(MediaPlayView, NoFramesMeansBothEndsAtOnce)
+{
+    // A recording whose frame count reads as 0 reaches its end on the first step, whatever the
+    // direction, without dividing by anything.
+    for (const double rate : { 2.0, -2.0, 0.5 }) {
+        OneRecording r(10);
+        r.frame.doc.SetFrameCount(0);
+        r.frame.video->SetPlayRate(rate);
+        EXPECT_TRUE(SUCCEEDED(r.frame.video->StepFrames())) << rate;
+        EXPECT_EQ(r.frame.doc.GetCurrentFrame(), 0) << rate;
+        EXPECT_EQ(r.frame.video->GetPlayState(), PlayViewPaused) << rate;
+        r.frame.video->PausePlayback();
+    }
+}

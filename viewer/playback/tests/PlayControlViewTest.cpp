@@ -186,6 +186,11 @@ TEST(PlayControlView, PlayAndReverseTurnTheRateAndSpeedKeepsTheSign)
         EXPECT_EQ(video->GetPlayRate(), s.after);
         EXPECT_NE(video->GetPlayState(), PlayViewPlaying);
     }
+    // A choice in the combo itself does the same.
+    video->SetPlayRate(-1.0);
+    bar->GetSpeedCombo()->setCurrentIndex(4);
+    Q_EMIT bar->GetSpeedCombo()->activated(4);
+    EXPECT_EQ(video->GetPlayRate(), -16.0);
     const QStringList entries = { "1 배속", "2 배속", "4 배속", "8 배속", "16 배속", "32 배속" };
     ASSERT_EQ(bar->GetSpeedCombo()->count(), 6);
     for (int i = 0; i < 6; ++i)
