@@ -371,6 +371,12 @@ HRESULT CMediaPlayView::SetVolumeLevel(double fraction)
     return m_player->SetVolume(VolumeFromFraction(fraction));
 }
 
+PlayViewState CMediaPlayView::StillState() const
+{
+    // A layout change pauses what is open; with nothing open there is nothing to pause.
+    return m_player->GetState() == PlayerClosed ? PlayViewClosed : PlayViewPaused;
+}
+
 // --- layout --------------------------------------------------------------------------------
 
 void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
@@ -384,6 +390,8 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     LONGLONG start = 0;
 
     KillFrameTimer();
+    // Hidden while the panes change, so that nothing half-built is painted.
+    const bool wasHidden = isHidden();
     setVisible(false);
     if (progress) {
         progress->SetProgress(0);
@@ -394,7 +402,7 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         start = RemovePanes(multi, showProgress);
     } else {
         m_player->Pause();
-        m_viewState = PlayViewPaused;
+        m_viewState = StillState();
     }
     if (progress)
         progress->SetProgress(20);
@@ -413,7 +421,7 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         m_player->SeekToFrame(start);
         if (progress)
             progress->SetProgress(80);
-        m_viewState = PlayViewPaused;
+        m_viewState = StillState();
     }
 
     if (CPlayControlView* bar = frame ? frame->GetPlayControlView() : nullptr)
@@ -424,7 +432,8 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         progress->SetProgress(100);
         progress->ShowWindow(SW_HIDE);
     }
-    setVisible(true);
+    if (!wasHidden)
+        setVisible(true);
 }
 
 // --- end of the recording ------------------------------------------------------------------

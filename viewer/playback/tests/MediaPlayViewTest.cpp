@@ -313,6 +313,9 @@ TEST(MediaPlayView, StopPauseAndTheEndJumps)
     EXPECT_EQ(video->GetPlayer()->GetState(), PlayerClosed);
     EXPECT_FALSE(video->IsMultiView());
     EXPECT_EQ(video->GetPaneCount(), 1);
+    // A layout change with nothing open leaves nothing open.
+    video->SetLayout(FALSE, 1, FALSE);
+    EXPECT_EQ(video->GetPlayState(), PlayViewClosed);
 }
 
 TEST(MediaPlayView, AStepThatCannotSeekTriesAgainAndThenGivesUp)
