@@ -10,3 +10,17 @@ IMainFrame* GetMainFrame(const QWidget* widget)
     }
     return nullptr;
 }
+
+IMediaPlayView* GetMediaPlayLink(const QWidget* widget)
+{
+    // Found among the frame's widgets, so that the frame's own interface stays as it is.
+    auto* frame = dynamic_cast<QWidget*>(GetMainFrame(widget));
+    if (!frame)
+        return nullptr;
+    const QList<QWidget*> children = frame->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (auto* view = dynamic_cast<IMediaPlayView*>(child))
+            return view;
+    }
+    return nullptr;
+}

@@ -27,6 +27,24 @@ public:
     virtual void ClearList() = 0;
 };
 
+// What the recordings list calls of the video view (CMediaPlayView implements it).
+class IMediaPlayView
+{
+public:
+    virtual ~IMediaPlayView() = default;
+    // Opens the document's current recording; negative on failure. On success frame 0, the frame
+    // count, duration and frame time are in the document and every view was updated.
+    virtual HRESULT OpenCurrent() = 0;
+    // Closes the open recording and releases its file; showProgress 1 shows the layout progress.
+    virtual void CloseMedia(BOOL showProgress) = 0;
+    // 1 while the pane grid is shown.
+    virtual int IsMultiView() const = 0;
+    // The playback rate; negative plays backwards.
+    virtual double GetPlayRate() const = 0;
+    virtual void SetPlayRate(double rate) = 0;
+    virtual void StartPlayback() = 0;
+};
+
 // The map view.
 class IMapView
 {
@@ -105,3 +123,6 @@ public:
 
 // The main frame that widget sits in, or null (a view made without a frame, as in some tests).
 IMainFrame* GetMainFrame(const QWidget* widget);
+
+// The video view of the frame that widget sits in (the frame's one IMediaPlayView widget), or null.
+IMediaPlayView* GetMediaPlayLink(const QWidget* widget);

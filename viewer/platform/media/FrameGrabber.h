@@ -1,0 +1,24 @@
+#pragma once
+// Takes one still picture out of a video file: the first frame of its default (first) video
+// stream, scaled to a requested size. Used for the recordings list's thumbnails; safe to call
+// from several worker threads at once (each call builds its own pipeline). Every wait is bounded,
+// so a broken or endless file costs at most the time limit.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace platform::media
+{
+
+struct FrameGrabOptions {
+    QSize size { 32, 32 }; // the picture is stretched to exactly this size
+    int timeoutMs = 5000; // the whole grab, from opening the file to the picture
+    int decoderThreads = 1; // per grab; callers run several grabs side by side
+};
+
+// The first frame of path's default video stream as an RGB888 image of options.size, or a null
+// image when the file cannot be opened, has no video, or nothing decodes within the time limit.
+QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options = {});
+
+} // namespace platform::media

@@ -1,0 +1,167 @@
+#include "views/ThumbnailLoader.h"
+
+#include "platform/media/FrameGrabber.h"
+
+#include <QMetaObject>
+#include <QRunnable>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+
+// What the workers share with the loader; outlives the loader while a worker still holds it.
+struct ThumbnailLoader::Shared {
+    Grabber grabber;
+    std::atomic<std::uint64_t> batch { 0 };
+    std::atomic<int> decodes { 0 };
+    std::mutex mutex;
+    ThumbnailLoader* receiver = nullptr; // null once the loader is gone
+};
+
+namespace
+{
+
+class GrabTask : public QRunnable
+{
+public:
+    using Deliver = std::function<void(const QImage&)>;
+
+    GrabTask(std::shared_ptr<void> keepAlive, const std::atomic<std::uint64_t>& current, std::uint64_t batch,
+        QString path, std::shared_ptr<ThumbnailCache> cache, std::function<QImage(const QString&)> grab,
+        std::atomic<int>& decodes, Deliver deliver)
+        : m_keepAlive(std::move(keepAlive))
+        , m_current(current)
+        , m_batch(batch)
+        , m_path(std::move(path))
+        , m_cache(std::move(cache))
+        , m_grab(std::move(grab))
+        , m_decodes(decodes)
+        , m_deliver(std::move(deliver))
+    {
+    }
+
+    void run() override
+    {
+        if (m_current.load() != m_batch)
+            return; // a newer fill replaced this one
+        QImage image;
+        ThumbnailKey key;
+        if (ThumbnailKey::Of(m_path, &key)) {
+            if (!m_cache->Find(key, &image)) {
+                ++m_decodes;
+                image = m_grab ? m_grab(m_path) : QImage();
+                m_cache->Insert(key, image);
+            }
+        }
+        m_deliver(image);
+    }
+
+private:
+    std::shared_ptr<void> m_keepAlive;
+    const std::atomic<std::uint64_t>& m_current;
+    std::uint64_t m_batch;
+    QString m_path;
+    std::shared_ptr<ThumbnailCache> m_cache;
+    std::function<QImage(const QString&)> m_grab;
+    std::atomic<int>& m_decodes;
+    Deliver m_deliver;
+};
+
+} // namespace
+
+ThumbnailLoader::Grabber ThumbnailLoader::DefaultGrabber()
+{
+    return [](const QString& path) { return platform::media::GrabFirstFrame(path); };
+}
+
+std::shared_ptr<ThumbnailCache> ThumbnailLoader::SharedCache()
+{
+    static const auto cache = std::make_shared<ThumbnailCache>();
+    return cache;
+}
+
+ThumbnailLoader::ThumbnailLoader(Grabber grabber, std::shared_ptr<ThumbnailCache> cache, QObject* parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+    , m_cache(cache ? std::move(cache) : std::make_shared<ThumbnailCache>())
+{
+    m_shared->grabber = std::move(grabber);
+    m_shared->receiver = this;
+    // Each grab decodes on one thread, so one worker per core keeps the cores busy.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+    m_pool.setExpiryTimeout(2000);
+}
+
+ThumbnailLoader::~ThumbnailLoader()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->receiver = nullptr;
+    }
+    ++m_shared->batch;
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void ThumbnailLoader::SetMaxThreads(int threads)
+{
+    m_pool.setMaxThreadCount(std::max(1, threads));
+}
+
+int ThumbnailLoader::MaxThreads() const
+{
+    return m_pool.maxThreadCount();
+}
+
+int ThumbnailLoader::DecodeCount() const
+{
+    return m_shared->decodes.load();
+}
+
+void ThumbnailLoader::Cancel()
+{
+    m_batch = ++m_shared->batch;
+    m_pool.clear();
+    m_pending = 0;
+}
+
+void ThumbnailLoader::Start(const QStringList& paths)
+{
+    Cancel();
+    const std::uint64_t batch = m_batch;
+    m_pending = static_cast<int>(paths.size());
+    if (paths.isEmpty()) {
+        Q_EMIT Finished();
+        return;
+    }
+    const std::weak_ptr<Shared> weak = m_shared;
+    for (int row = 0; row < paths.size(); ++row) {
+        auto deliver = [weak, batch, row](const QImage& image) {
+            const std::shared_ptr<Shared> shared = weak.lock();
+            if (!shared)
+                return;
+            // Posting under the lock: the loader cannot go between the check and the post, and a
+            // posted call dies with the loader if it goes first.
+            std::lock_guard lock(shared->mutex);
+            if (ThumbnailLoader* receiver = shared->receiver) {
+                QMetaObject::invokeMethod(
+                    receiver, [receiver, batch, row, image] { receiver->Deliver(batch, row, image); },
+                    Qt::QueuedConnection);
+            }
+        };
+        auto* task = new GrabTask(m_shared, m_shared->batch, batch, paths.at(row), m_cache, m_shared->grabber,
+            m_shared->decodes, std::move(deliver));
+        task->setAutoDelete(true);
+        m_pool.start(task);
+    }
+}
+
+void ThumbnailLoader::Deliver(std::uint64_t batch, int row, const QImage& image)
+{
+    if (batch != m_batch || m_pending <= 0)
+        return;
+    --m_pending;
+    Q_EMIT ThumbnailReady(row, image);
+    if (m_pending == 0)
+        Q_EMIT Finished();
+}
