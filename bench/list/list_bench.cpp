@@ -75,6 +75,7 @@ struct FillResult {
     double ms = 0;
     double longestStallMs = 0;
     double fillCallMs = 0;
+    double stallAtMs = 0; // when the longest stall ended, from the start of the fill
     int decodes = 0;
     int rowsWithPicture = 0;
 };
@@ -88,7 +89,11 @@ FillResult Fill(CContentListView& list, CQuorvelDoc& doc)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        result.longestStallMs = std::max(result.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        const double gap = sinceTick.nsecsElapsed() / 1e6;
+        if (gap > result.longestStallMs) {
+            result.longestStallMs = gap;
+            result.stallAtMs = clock.nsecsElapsed() / 1e6;
+        }
         sinceTick.restart();
     });
     QEventLoop loop;
@@ -160,13 +165,21 @@ int main(int argc, char** argv)
         ThumbnailLoader::DefaultGrabber(), std::make_shared<ThumbnailCache>()));
     list.resize(360, 600);
     list.show();
+    // The window is up and painted long before the user picks a folder: its first layout, fonts
+    // and paint are not part of a fill.
+    list.OnInitialUpdate();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        app.processEvents(QEventLoop::AllEvents, 50);
 
     const FillResult first = Fill(list, doc);
     std::printf("list, %d workers: %.0f ms until every picture is set (%d rows with a picture, %d decodes)\n",
         list.Thumbnails()->MaxThreads(), first.ms, first.rowsWithPicture, first.decodes);
     std::printf("  ratio to bare: %.2fx (goal <= 0.5x)\n", first.ms / bareMs);
-    std::printf("  fill call: %.1f ms; longest stall of the UI thread: %.1f ms (goal < 50 ms)\n",
-        first.fillCallMs, first.longestStallMs);
+    std::printf("  fill call: %.1f ms; longest stall of the UI thread: %.1f ms, ending %.0f ms into the fill"
+                " (goal < 50 ms)\n",
+        first.fillCallMs, first.longestStallMs, first.stallAtMs);
 
     const FillResult second = Fill(list, doc);
     std::printf("second fill of the same card: %.0f ms, %d decodes (goal: 0), longest stall %.1f ms\n",

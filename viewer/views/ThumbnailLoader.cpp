@@ -2,12 +2,16 @@
 
 #include "platform/media/FrameGrabber.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
 
 // What the workers share with the loader; outlives the loader while a worker still holds it.
 struct ThumbnailLoader::Shared {
@@ -16,10 +20,15 @@ struct ThumbnailLoader::Shared {
     std::atomic<int> decodes { 0 };
     std::mutex mutex;
     ThumbnailLoader* receiver = nullptr; // null once the loader is gone
+    // Results waiting for the user-interface thread, and whether it was told about them.
+    std::vector<Result> ready;
+    bool drainPosted = false;
 };
 
 namespace
 {
+
+constexpr int kWorkerNice = 5;
 
 class GrabTask : public QRunnable
 {
@@ -42,6 +51,11 @@ public:
 
     void run() override
     {
+        // Grabs yield to the user-interface thread when the cores are busy; the decoder threads a
+        // grab starts inherit this.
+        static thread_local const bool lowered
+            = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice) == 0;
+        (void)lowered;
         if (m_current.load() != m_batch)
             return; // a newer fill replaced this one
         QImage image;
@@ -87,8 +101,9 @@ ThumbnailLoader::ThumbnailLoader(Grabber grabber, std::shared_ptr<ThumbnailCache
 {
     m_shared->grabber = std::move(grabber);
     m_shared->receiver = this;
-    // Each grab decodes on one thread, so one worker per core keeps the cores busy.
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+    // Each grab decodes on one thread, so one worker per core keeps the cores busy; one core is
+    // left to the user-interface thread.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 8));
     m_pool.setExpiryTimeout(2000);
 }
 
@@ -123,6 +138,7 @@ void ThumbnailLoader::Cancel()
     m_batch = ++m_shared->batch;
     m_pool.clear();
     m_pending = 0;
+    m_waiting.clear();
 }
 
 void ThumbnailLoader::Start(const QStringList& paths)
@@ -140,19 +156,49 @@ void ThumbnailLoader::Start(const QStringList& paths)
             const std::shared_ptr<Shared> shared = weak.lock();
             if (!shared)
                 return;
-            // Posting under the lock: the loader cannot go between the check and the post, and a
-            // posted call dies with the loader if it goes first.
+            // One posted call picks up every result that came in meanwhile: a thousand pictures
+            // arriving together must not become a thousand events in a row.
             std::lock_guard lock(shared->mutex);
-            if (ThumbnailLoader* receiver = shared->receiver) {
-                QMetaObject::invokeMethod(
-                    receiver, [receiver, batch, row, image] { receiver->Deliver(batch, row, image); },
-                    Qt::QueuedConnection);
-            }
+            shared->ready.push_back({ batch, row, image });
+            if (shared->drainPosted || !shared->receiver)
+                return;
+            shared->drainPosted = true;
+            // Posted under the lock: the loader cannot go between the check and the post, and a
+            // posted call dies with the loader if it goes first.
+            ThumbnailLoader* receiver = shared->receiver;
+            QMetaObject::invokeMethod(
+                receiver, [receiver] { receiver->Drain(); }, Qt::QueuedConnection);
         };
         auto* task = new GrabTask(m_shared, m_shared->batch, batch, paths.at(row), m_cache, m_shared->grabber,
             m_shared->decodes, std::move(deliver));
         task->setAutoDelete(true);
         m_pool.start(task);
+    }
+}
+
+void ThumbnailLoader::Drain()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->drainPosted = false;
+        for (Result& result : m_shared->ready)
+            m_waiting.push_back(std::move(result));
+        m_shared->ready.clear();
+    }
+    // Hand the pictures over in slices, so that painting and input get their turn in between.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_waiting.empty() && slice.elapsed() < kSliceMs) {
+        const Result result = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        Deliver(result.batch, result.row, result.image);
+    }
+    if (!m_waiting.empty() && !m_drainScheduled) {
+        m_drainScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_drainScheduled = false;
+            Drain();
+        });
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -55,7 +56,16 @@ Q_SIGNALS:
     void Finished();
 
 private:
+    struct Result {
+        std::uint64_t batch;
+        int row;
+        QImage image;
+    };
     struct Shared;
+    // The longest the user-interface thread spends handing pictures over in one go.
+    static constexpr int kSliceMs = 8;
+
+    void Drain();
     void Deliver(std::uint64_t batch, int row, const QImage& image);
 
     std::shared_ptr<Shared> m_shared;
@@ -63,4 +73,6 @@ private:
     QThreadPool m_pool;
     std::uint64_t m_batch = 0;
     int m_pending = 0;
+    std::deque<Result> m_waiting; // taken from the workers, not handed over yet
+    bool m_drainScheduled = false;
 };
