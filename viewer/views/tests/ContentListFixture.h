@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
         auto* doc = static_cast<CQuorvelDoc*>(GetDocument());
         const QString path = doc->GetCurrentPath();
         opened << path;
+        if (onOpen)
+            onOpen();
         if (broken.contains(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
             return E_FAIL;
         doc->SetCurrentFrame(0);
@@ -58,6 +61,7 @@ public:
         shown.push_back({ sender, doc->GetCurrentFrame() });
     }
 
+    std::function<void()> onOpen;
     QSet<QString> broken; // file names that do not open
     QStringList opened;
     std::vector<BOOL> closes;
@@ -109,7 +113,7 @@ public:
     }
 
     CQuorvelDoc* GetDocument() const override { return const_cast<CQuorvelDoc*>(&doc); }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
+    CProgressViewer* GetProgressViewer() override { return progress; }
     int IsContinuousPlay() const override { return 0; }
     CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
     CPlayControlView* GetPlayControlView() const override { return nullptr; }
@@ -137,6 +141,7 @@ public:
     void OnMultiView25() override { }
     void OnSaveImage() override { }
 
+    CProgressViewer* progress = nullptr;
     CQuorvelDoc doc;
     FakeMap map;
     FakeGraph graph;

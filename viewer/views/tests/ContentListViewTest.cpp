@@ -6,11 +6,14 @@
 #include "platform/FolderBrowser.h"
 #include "platform/PopupMenu.h"
 #include "platform/media/tests/TestVideos.h"
+#include "skin/ProgressViewer.h"
+#include "testing/TestSkin.h"
 #include "views/ThumbnailLoader.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -590,6 +593,34 @@ TEST_F(ContentListViewTest, DeleteReopensTheCurrentRecordingAtItsFrame)
     ASSERT_EQ(frame.video->closes, std::vector<BOOL> { 1 });
     EXPECT_EQ(frame.doc.GetCurrentIndex(), -1);
     EXPECT_EQ(frame.list->Model()->rowCount(), 1);
+}
+
+TEST_F(ContentListViewTest, ProcessingPopupMovesThroughOpenAndCopy)
+{
+    testskin::Skin skin;
+    CProgressViewer popup;
+    ASSERT_TRUE(popup.CreatePopup());
+    frame.progress = &popup;
+    std::vector<int> values;
+    QObject::connect(popup.ProgressBar(), &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+    Load({ Recording("a", "avi", false), Recording("b", "avi", false), Recording("c", "avi", false) });
+    bool shownWhileOpening = false;
+    frame.video->onOpen = [&] { shownWhileOpening = popup.isVisible(); };
+
+    frame.list->OpenContent(1);
+    EXPECT_TRUE(shownWhileOpening);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(values, (std::vector<int> { 1, 10, 40, 65, 90, 100 }));
+
+    QTemporaryDir target;
+    ScriptedFolder folders;
+    folders.choice = { platform::FolderChoice::Kind::Folder, target.path() };
+    platform::ScopedFolderBrowser scoped(&folders);
+    values.clear();
+    frame.list->OnSelectAll();
+    frame.list->OnCopySelected();
+    EXPECT_EQ(values, (std::vector<int> { 1, 33, 66 })); // 0 shows as 1; done x 100 / n per row
+    EXPECT_FALSE(popup.isVisible());
 }
 
 TEST_F(ContentListViewTest, EmptyFolderGivesAnEmptyList)
