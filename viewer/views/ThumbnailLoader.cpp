@@ -36,7 +36,7 @@ public:
     using Deliver = std::function<void(const QImage&)>;
 
     GrabTask(std::shared_ptr<void> keepAlive, const std::atomic<std::uint64_t>& current, std::uint64_t batch,
-        QString path, std::shared_ptr<ThumbnailCache> cache, std::function<QImage(const QString&)> grab,
+        QString path, std::shared_ptr<ThumbnailCache> cache, ThumbnailLoader::Grabber grab,
         std::atomic<int>& decodes, Deliver deliver)
         : m_keepAlive(std::move(keepAlive))
         , m_current(current)
@@ -63,8 +63,10 @@ public:
         if (ThumbnailKey::Of(m_path, &key)) {
             if (!m_cache->Find(key, &image)) {
                 ++m_decodes;
-                image = m_grab ? m_grab(m_path) : QImage();
-                m_cache->Insert(key, image);
+                const ThumbnailGrab grab = m_grab ? m_grab(m_path) : ThumbnailGrab();
+                image = grab.image;
+                if (grab.final)
+                    m_cache->Insert(key, image);
             }
         }
         m_deliver(image);
@@ -76,16 +78,22 @@ private:
     std::uint64_t m_batch;
     QString m_path;
     std::shared_ptr<ThumbnailCache> m_cache;
-    std::function<QImage(const QString&)> m_grab;
+    ThumbnailLoader::Grabber m_grab;
     std::atomic<int>& m_decodes;
     Deliver m_deliver;
 };
 
 } // namespace
 
-ThumbnailLoader::Grabber ThumbnailLoader::DefaultGrabber()
+ThumbnailLoader::Grabber ThumbnailLoader::DefaultGrabber(int timeoutMs)
 {
-    return [](const QString& path) { return platform::media::GrabFirstFrame(path); };
+    return [timeoutMs](const QString& path) {
+        platform::media::FrameGrabOptions options;
+        options.timeoutMs = timeoutMs;
+        platform::media::FrameGrabStatus status;
+        QImage image = platform::media::GrabFirstFrame(path, options, &status);
+        return ThumbnailGrab(std::move(image), status != platform::media::FrameGrabStatus::TimedOut);
+    };
 }
 
 std::shared_ptr<ThumbnailCache> ThumbnailLoader::SharedCache()

@@ -19,15 +19,27 @@
 #include <functional>
 #include <memory>
 
+// What a grabber gives back: the picture (null on failure), and whether that answer holds until
+// the file changes (a grab that ran out of time is not remembered).
+struct ThumbnailGrab {
+    ThumbnailGrab(QImage picture = QImage(), bool lasting = true)
+        : image(std::move(picture))
+        , final(lasting)
+    {
+    }
+    QImage image;
+    bool final;
+};
+
 class ThumbnailLoader : public QObject
 {
     Q_OBJECT
 public:
-    // Takes the picture of one file (null on failure); runs on worker threads.
-    using Grabber = std::function<QImage(const QString& path)>;
+    // Takes the picture of one file; runs on worker threads.
+    using Grabber = std::function<ThumbnailGrab(const QString& path)>;
 
-    // The system's grabber: the first frame through GStreamer, 32 x 32.
-    static Grabber DefaultGrabber();
+    // The system's grabber: the first frame through GStreamer, 32 x 32, within timeoutMs.
+    static Grabber DefaultGrabber(int timeoutMs = 10000);
     // One cache for the whole program, so that every list of the same card reuses it.
     static std::shared_ptr<ThumbnailCache> SharedCache();
 

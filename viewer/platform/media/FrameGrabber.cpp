@@ -124,8 +124,12 @@ GstElement* MakeVideoChain(QSize size)
 
 } // namespace
 
-QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options)
+QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, FrameGrabStatus* status)
 {
+    FrameGrabStatus ignored;
+    if (!status)
+        status = &ignored;
+    *status = FrameGrabStatus::NoPicture;
     if (path.isEmpty() || options.size.isEmpty() || !QFile::exists(path))
         return {};
     gstutil::EnsureInitialised();
@@ -154,6 +158,7 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options)
         = g_signal_connect(state.pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded), &state);
 
     QImage image;
+    bool timedOut = false;
     GstBus* bus = gst_element_get_bus(state.pipeline);
     if (gst_element_set_state(state.pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
         // Paused means prerolled: the video sink holds the first frame.
@@ -161,12 +166,14 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options)
         while (!done) {
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
+            GstMessage* msg = left.count() <= 0
+                ? nullptr
+                : gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(left.count()),
+                    static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+            if (!msg) {
+                timedOut = true;
                 break;
-            GstMessage* msg = gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(left.count()),
-                static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-            if (!msg)
-                break;
+            }
             if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE && state.videoLinked) {
                 GstElement* sink = gst_bin_get_by_name(GST_BIN(state.videoChain), "grab");
                 if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 0)) {
@@ -186,7 +193,10 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options)
     gst_object_unref(state.pipeline);
     gst_object_unref(state.videoChain);
     if (!image.isNull() && image.size() != options.size)
-        return {};
+        image = QImage();
+    *status = !image.isNull() ? FrameGrabStatus::Ok
+        : timedOut            ? FrameGrabStatus::TimedOut
+                              : FrameGrabStatus::NoPicture;
     return image;
 }
 

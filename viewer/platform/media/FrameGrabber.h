@@ -13,12 +13,19 @@ namespace platform::media
 
 struct FrameGrabOptions {
     QSize size { 32, 32 }; // the picture is stretched to exactly this size
-    int timeoutMs = 5000; // the whole grab, from opening the file to the picture
+    int timeoutMs = 10000; // the whole grab, from opening the file to the picture
     int decoderThreads = 1; // per grab; callers run several grabs side by side
+};
+
+enum class FrameGrabStatus {
+    Ok,
+    NoPicture, // the file cannot be opened or decoded, or has no video: trying again changes nothing
+    TimedOut // nothing came within the time limit (a busy machine, a slow card): worth another try
 };
 
 // The first frame of path's default video stream as an RGB888 image of options.size, or a null
 // image when the file cannot be opened, has no video, or nothing decodes within the time limit.
-QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options = {});
+QImage GrabFirstFrame(
+    const QString& path, const FrameGrabOptions& options = {}, FrameGrabStatus* status = nullptr);
 
 } // namespace platform::media

@@ -199,8 +199,9 @@ TEST_F(ContentListViewTest, FailedThumbnailSitsBesideGoodOnes)
     ASSERT_TRUE(QFile::copy(avi, FilePath(card, "a_good.avi")));
     ASSERT_TRUE(QFile::remove(FilePath(card, "c_good.mp4")));
     ASSERT_TRUE(QFile::copy(mp4, FilePath(card, "c_good.mp4")));
+    // A generous time limit: other test binaries may keep every core busy.
     frame.list->SetThumbnailLoader(std::make_unique<ThumbnailLoader>(
-        ThumbnailLoader::DefaultGrabber(), std::make_shared<ThumbnailCache>()));
+        ThumbnailLoader::DefaultGrabber(120000), std::make_shared<ThumbnailCache>()));
     Reload();
     ASSERT_TRUE(WaitForThumbnails());
 

@@ -48,8 +48,13 @@ TEST(ThumbnailGrabTest, FirstFrameScaledOrNullForFilesWithoutPicture)
     for (const auto& c : cases) {
         const QString path = quorvel_test::TestVideo(c.spec);
         ASSERT_FALSE(path.isEmpty());
-        const QImage image = platform::media::GrabFirstFrame(path);
+        platform::media::FrameGrabOptions options;
+        options.timeoutMs = 120000; // other test binaries may keep every core busy
+        platform::media::FrameGrabStatus status;
+        const QImage image = platform::media::GrabFirstFrame(path, options, &status);
         EXPECT_EQ(!image.isNull(), c.picture) << path.toStdString();
+        EXPECT_EQ(status,
+            c.picture ? platform::media::FrameGrabStatus::Ok : platform::media::FrameGrabStatus::NoPicture);
         if (c.picture) {
             EXPECT_EQ(image.size(), QSize(32, 32));
             // Frame 0's barcode is dark with light bars: not one flat colour.
@@ -141,6 +146,35 @@ TEST(ThumbnailLoaderTest, EveryRowReportedOnceAndCachedForTheNextBatch)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(rows.size(), 41u);
     EXPECT_EQ(calls.load(), 40); // nothing decoded again, failures included
+}
+
+TEST(ThumbnailLoaderTest, AGrabThatRanOutOfTimeIsTriedAgain)
+{
+    QTemporaryDir dir;
+    const QStringList paths { WriteFile(dir, QStringLiteral("slow.avi"), "x") };
+    std::atomic<int> calls { 0 };
+    ThumbnailLoader loader(
+        [&](const QString&) {
+            if (++calls == 1)
+                return ThumbnailGrab(QImage(), false);
+            QImage image(32, 32, QImage::Format_RGB888);
+            image.fill(Qt::green);
+            return ThumbnailGrab(image);
+        },
+        std::make_shared<ThumbnailCache>());
+    QImage last;
+    QObject::connect(
+        &loader, &ThumbnailLoader::ThumbnailReady, [&](int, const QImage& image) { last = image; });
+    QSignalSpy finished(&loader, &ThumbnailLoader::Finished);
+    loader.Start(paths);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(last.isNull());
+    loader.Start(paths);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(last.isNull());
+    loader.Start(paths);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(calls.load(), 2); // the picture is remembered
 }
 
 TEST(ThumbnailLoaderTest, ANewBatchDropsTheOldOne)
