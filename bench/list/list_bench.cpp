@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -71,11 +72,21 @@ bool BareGrab(const QString& path)
     return ok;
 }
 
+double ThreadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 struct FillResult {
     double ms = 0;
     double longestStallMs = 0;
     double fillCallMs = 0;
     double stallAtMs = 0; // when the longest stall ended, from the start of the fill
+    // The most processor time the UI thread itself spent between two ticks: the part of a stall
+    // that is the program's work rather than waiting for a core on a busy machine.
+    double longestBusyMs = 0;
     int decodes = 0;
     int rowsWithPicture = 0;
 };
@@ -86,10 +97,14 @@ FillResult Fill(CContentListView& list, CQuorvelDoc& doc)
     const int decodesBefore = list.Thumbnails()->DecodeCount();
     QElapsedTimer clock;
     QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const double gap = sinceTick.nsecsElapsed() / 1e6;
+        const double cpu = ThreadCpuMs();
+        result.longestBusyMs = std::max(result.longestBusyMs, cpu - cpuAtTick);
+        cpuAtTick = cpu;
         if (gap > result.longestStallMs) {
             result.longestStallMs = gap;
             result.stallAtMs = clock.nsecsElapsed() / 1e6;
@@ -101,6 +116,7 @@ FillResult Fill(CContentListView& list, CQuorvelDoc& doc)
     doc.ReloadRecordings(); // the catalogue's own scan is not the list's to answer for
     ticker.start(1);
     sinceTick.start();
+    cpuAtTick = ThreadCpuMs();
     clock.start();
     QElapsedTimer call;
     call.start();
@@ -109,6 +125,8 @@ FillResult Fill(CContentListView& list, CQuorvelDoc& doc)
     result.fillCallMs = call.nsecsElapsed() / 1e6;
     result.longestStallMs = std::max(result.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
     sinceTick.restart();
+    result.longestBusyMs = std::max(result.longestBusyMs, ThreadCpuMs() - cpuAtTick);
+    cpuAtTick = ThreadCpuMs();
     if (list.Thumbnails()->Pending() > 0)
         loop.exec();
     result.ms = clock.nsecsElapsed() / 1e6;
@@ -180,6 +198,10 @@ int main(int argc, char** argv)
     std::printf("  fill call: %.1f ms; longest stall of the UI thread: %.1f ms, ending %.0f ms into the fill"
                 " (goal < 50 ms)\n",
         first.fillCallMs, first.longestStallMs, first.stallAtMs);
+    std::printf(
+        "  most UI-thread processor time between two ticks: %.1f ms (the rest of a stall is waiting for a "
+        "core)\n",
+        first.longestBusyMs);
 
     const FillResult second = Fill(list, doc);
     std::printf("second fill of the same card: %.0f ms, %d decodes (goal: 0), longest stall %.1f ms\n",
