@@ -11,7 +11,9 @@
 #include "views/ThumbnailLoader.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <atomic>
 #include <condition_variable>
@@ -169,7 +172,7 @@ TEST_F(ContentListViewTest, RowColoursFollowTheCurrentRecording)
 
 TEST_F(ContentListViewTest, ToolTipIsThePathCutTo79CharactersAsPlainText)
 {
-    const std::string longName = std::string(90, 'n') + "<b>x&amp;";
+    const std::string longName = "<b>x&amp;" + std::string(90, 'n');
     Load({ Recording(longName, "avi", false) });
     const QString path = frame.doc.GetPathArray().at(0);
     ASSERT_GT(path.size(), 79);
@@ -184,6 +187,15 @@ TEST_F(ContentListViewTest, ToolTipIsThePathCutTo79CharactersAsPlainText)
     EXPECT_EQ(column, 1);
     EXPECT_EQ(cell, second);
     EXPECT_EQ(frame.list->HitTestCell(QPoint(5, table->viewport()->height() - 2), &cell, &column), -1);
+
+    // The tip that shows is the path as plain text, markup in the name included.
+    QHelpEvent help(QEvent::ToolTip, second.center(), table->viewport()->mapToGlobal(second.center()));
+    QApplication::sendEvent(table->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), path.left(79));
+    QToolTip::hideText();
 }
 
 TEST_F(ContentListViewTest, FailedThumbnailSitsBesideGoodOnes)

@@ -69,6 +69,17 @@ TEST(ThumbnailGrabTest, FirstFrameScaledOrNullForFilesWithoutPicture)
         }
     }
     EXPECT_TRUE(platform::media::GrabFirstFrame(dir.filePath(QStringLiteral("missing.avi"))).isNull());
+
+    // Taken large enough to read the barcode: it is frame 0, in either container.
+    for (const char* container : { "avi", "mp4" }) {
+        const QString path
+            = quorvel_test::TestVideo({ QString::fromLatin1(container), QStringLiteral("25"), 40 });
+        platform::media::FrameGrabOptions options;
+        options.size = QSize(320, 240);
+        options.timeoutMs = 120000;
+        EXPECT_EQ(quorvel_test::ReadFrameIndex(platform::media::GrabFirstFrame(path, options)), 0)
+            << container;
+    }
     EXPECT_TRUE(platform::media::GrabFirstFrame(WriteFile(dir, QStringLiteral("empty.avi"), {})).isNull());
 }
 
