@@ -227,8 +227,9 @@ QString CContentListView::ContentsText(const QString& mediaPath, const tagDATAFI
 QPixmap CContentListView::FailedThumbnail()
 {
     InitListResources();
-    static const QPixmap picture(QStringLiteral(":/res/bitmap/%1.png").arg(IDB_THUMBNAIL_FAILED));
-    return picture;
+    // Kept as an image: a pixmap must not outlive the application object at exit.
+    static const QImage picture(QStringLiteral(":/res/bitmap/%1.png").arg(IDB_THUMBNAIL_FAILED));
+    return QPixmap::fromImage(picture);
 }
 
 void CContentListView::SetThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader)
