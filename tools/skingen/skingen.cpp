@@ -363,6 +363,25 @@ QImage Logo(const QImage& model)
     return img;
 }
 
+// The recordings list's picture for a recording whose first frame cannot be taken: a red round
+// warning sign with an exclamation mark, 32 x 32, opaque.
+QImage ThumbnailFailed()
+{
+    QImage img(32, 32, QImage::Format_RGB32);
+    img.fill(QColor(0xF4, 0xF4, 0xF4));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD2, 0x2B, 0x2B));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawEllipse(QRectF(5, 5, 22, 22));
+    p.setBrush(QColor(0xD2, 0x2B, 0x2B));
+    p.drawRoundedRect(QRectF(14, 8, 4, 11), 2, 2);
+    p.drawEllipse(QRectF(14, 20.5, 4, 4));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -370,8 +389,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skingen <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: skingen <output folder> [<list picture folder>]\n");
         return 2;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
@@ -432,5 +451,11 @@ int main(int argc, char** argv)
     ok &= Save(Icon(64, true), QStringLiteral("icon_program.png"));
     // The video view's and the play-control bar's pictures go to a folder of their own.
     ok &= WritePlaybackPictures(g_out + QStringLiteral("/playback"), g_font);
+
+    // The recordings list's own pictures go to a folder of their own when one is named.
+    if (argc == 3) {
+        g_out = QString::fromLocal8Bit(argv[2]);
+        ok &= QDir().mkpath(g_out) && Save(ThumbnailFailed(), QStringLiteral("thumbnail_failed.png"));
+    }
     return ok ? 0 : 1;
 }

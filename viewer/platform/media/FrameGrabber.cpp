@@ -1,0 +1,203 @@
+#include "platform/media/FrameGrabber.h"
+
+#include "platform/media/GstUtil.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+
+namespace platform::media
+{
+
+namespace
+{
+
+// What the decoder's streaming threads and the calling thread share during one grab.
+struct GrabState {
+    GstElement* pipeline = nullptr;
+    GstElement* videoChain = nullptr; // linked to the first video pad; others go to fakesinks
+    std::atomic<bool> videoLinked { false };
+    int decoderThreads = 1;
+};
+
+bool IsVideoPad(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    bool video = false;
+    if (caps && gst_caps_get_size(caps) > 0) {
+        const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+        video = g_str_has_prefix(name, "video/");
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    return video;
+}
+
+// A pad nobody wants still has to go somewhere, or the demuxer stops for lack of a link.
+void DrainPad(GstElement* pipeline, GstPad* pad)
+{
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!sink)
+        return;
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline), sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    gst_element_sync_state_with_parent(sink);
+}
+
+void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* state = static_cast<GrabState*>(data);
+    bool expected = false;
+    if (IsVideoPad(pad) && state->videoLinked.compare_exchange_strong(expected, true)) {
+        gst_bin_add(GST_BIN(state->pipeline), state->videoChain);
+        GstPad* sinkPad = gst_element_get_static_pad(state->videoChain, "sink");
+        const bool linked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;
+        gst_object_unref(sinkPad);
+        gst_element_sync_state_with_parent(state->videoChain);
+        if (!linked)
+            GST_ELEMENT_ERROR(state->pipeline, STREAM, FAILED, ("video pad does not link"), (nullptr));
+        return;
+    }
+    DrainPad(state->pipeline, pad);
+}
+
+void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    // Several grabs run side by side; a decoder that takes every core for a 32 x 32 picture
+    // only makes them fight.
+    const auto* state = static_cast<const GrabState*>(data);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", state->decoderThreads, nullptr);
+}
+
+QImage CopyFrame(GstSample* sample)
+{
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return {};
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return {};
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const auto* bits = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    // Deep copy: the buffer goes back to the decoder when the sample is released.
+    QImage image = QImage(bits, width, height, stride, QImage::Format_RGB888).copy();
+    gst_video_frame_unmap(&frame);
+    return image;
+}
+
+GstElement* MakeVideoChain(QSize size)
+{
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", "grab");
+    if (!convert || !scale || !filter || !sink) {
+        for (GstElement* e : { convert, scale, filter, sink }) {
+            if (e)
+                gst_object_unref(e);
+        }
+        return nullptr;
+    }
+    // Stretched to the exact size, as a thumbnail cell wants it, whatever the picture's aspect.
+    g_object_set(scale, "add-borders", FALSE, nullptr);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
+        size.width(), "height", G_TYPE_INT, size.height(), nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
+    return gstutil::MakeSinkBin(nullptr, { convert, scale, filter, sink });
+}
+
+} // namespace
+
+QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, FrameGrabStatus* status)
+{
+    FrameGrabStatus ignored;
+    if (!status)
+        status = &ignored;
+    *status = FrameGrabStatus::NoPicture;
+    if (path.isEmpty() || options.size.isEmpty() || !QFile::exists(path))
+        return {};
+    gstutil::EnsureInitialised();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+
+    GrabState state;
+    state.decoderThreads = options.decoderThreads;
+    state.pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    state.videoChain = MakeVideoChain(options.size);
+    if (!state.pipeline || !source || !decode || !state.videoChain) {
+        for (GstElement* e : { state.pipeline, source, decode, state.videoChain }) {
+            if (e)
+                gst_object_unref(e);
+        }
+        return {};
+    }
+    gst_object_ref_sink(state.videoChain); // ours until the video pad takes it into the pipeline
+    // The path is a property, never part of a pipeline description.
+    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_bin_add_many(GST_BIN(state.pipeline), source, decode, nullptr);
+    gst_element_link(source, decode);
+    const gulong padHandler = g_signal_connect(decode, "pad-added", G_CALLBACK(OnPadAdded), &state);
+    const gulong deepHandler
+        = g_signal_connect(state.pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded), &state);
+
+    QImage image;
+    bool timedOut = false;
+    GstBus* bus = gst_element_get_bus(state.pipeline);
+    if (gst_element_set_state(state.pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) {
+        // Paused means prerolled: the video sink holds the first frame.
+        bool done = false;
+        while (!done) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                deadline - std::chrono::steady_clock::now());
+            GstMessage* msg = left.count() <= 0
+                ? nullptr
+                : gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(left.count()),
+                    static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+            if (!msg) {
+                timedOut = true;
+                break;
+            }
+            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE && state.videoLinked) {
+                GstElement* sink = gst_bin_get_by_name(GST_BIN(state.videoChain), "grab");
+                if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 0)) {
+                    image = CopyFrame(sample);
+                    gst_sample_unref(sample);
+                }
+                gst_object_unref(sink);
+            }
+            done = true;
+            gst_message_unref(msg);
+        }
+    }
+    gst_element_set_state(state.pipeline, GST_STATE_NULL);
+    g_signal_handler_disconnect(decode, padHandler);
+    g_signal_handler_disconnect(state.pipeline, deepHandler);
+    gst_object_unref(bus);
+    gst_object_unref(state.pipeline);
+    gst_object_unref(state.videoChain);
+    if (!image.isNull() && image.size() != options.size)
+        image = QImage();
+    *status = !image.isNull() ? FrameGrabStatus::Ok
+        : timedOut            ? FrameGrabStatus::TimedOut
+                              : FrameGrabStatus::NoPicture;
+    return image;
+}
+
+} // namespace platform::media

@@ -1,0 +1,31 @@
+#pragma once
+// Takes one still picture out of a video file: the first frame of its default (first) video
+// stream, scaled to a requested size. Used for the recordings list's thumbnails; safe to call
+// from several worker threads at once (each call builds its own pipeline). Every wait is bounded,
+// so a broken or endless file costs at most the time limit.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace platform::media
+{
+
+struct FrameGrabOptions {
+    QSize size { 32, 32 }; // the picture is stretched to exactly this size
+    int timeoutMs = 10000; // the whole grab, from opening the file to the picture
+    int decoderThreads = 1; // per grab; callers run several grabs side by side
+};
+
+enum class FrameGrabStatus {
+    Ok,
+    NoPicture, // the file cannot be opened or decoded, or has no video: trying again changes nothing
+    TimedOut // nothing came within the time limit (a busy machine, a slow card): worth another try
+};
+
+// The first frame of path's default video stream as an RGB888 image of options.size, or a null
+// image when the file cannot be opened, has no video, or nothing decodes within the time limit.
+QImage GrabFirstFrame(
+    const QString& path, const FrameGrabOptions& options = {}, FrameGrabStatus* status = nullptr);
+
+} // namespace platform::media
