@@ -2,10 +2,10 @@
 // read back by barcode, events, volume, placement and painting.
 
 #include "playback/GraphPlayer.h"
+#include "platform/Message.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/Message.h"
 #include "platform/media/tests/TestVideos.h"
 
 #include <QCoreApplication>
@@ -644,5 +644,28 @@ TEST(GraphPlayer, StepsBackFrameByFrameAcrossKeyframes)
             ASSERT_EQ(player.GetWindowlessControl()->GetCurrentImage(&image), S_OK);
             EXPECT_GE(ReadFrameIndex(image), 31) << container;
         }
+    }
+}
+
+TEST(GraphPlayer, CompactGraphsLeaveTheSoundOut)
+{
+    // Many compact players run side by side on one recording: none of them may make a sound.
+    for (const char* container : { "avi", "mp4" }) {
+        QWidget window;
+        CGraphPlayer player(&window);
+        player.SetCompactDecoding(TRUE);
+        ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container))), S_OK) << container;
+        EXPECT_FALSE(player.HasAudio()) << container;
+        EXPECT_EQ(player.GetFrameCount(), 75) << container;
+        ASSERT_EQ(player.SeekToFrame(40), S_OK);
+        EXPECT_EQ(ShownFrame(player), 40) << container;
+        ASSERT_TRUE(SUCCEEDED(player.Run())) << container;
+        EXPECT_EQ(player.WaitUntilSettled(10000), S_OK) << container;
+        ASSERT_TRUE(SUCCEEDED(player.Pause()));
+
+        // The same file opened normally again has its sound.
+        player.SetCompactDecoding(FALSE);
+        ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container))), S_OK);
+        EXPECT_TRUE(player.HasAudio()) << container;
     }
 }
