@@ -7,6 +7,8 @@
 // file gives each its numeric id. Pixels of the key colour 255/0/255 are where the window shows
 // through (the cut top corners, the background of normal titles and of the logo).
 
+#include "playback_pictures.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -428,5 +430,7 @@ int main(int argc, char** argv)
     ok &= Save(Icon(24, true), QStringLiteral("icon_caption_active.png"));
     ok &= Save(Icon(24, false), QStringLiteral("icon_caption_inactive.png"));
     ok &= Save(Icon(64, true), QStringLiteral("icon_program.png"));
+    // The video view's and the play-control bar's pictures go to a folder of their own.
+    ok &= WritePlaybackPictures(g_out + QStringLiteral("/playback"), g_font);
     return ok ? 0 : 1;
 }

@@ -1,15 +1,183 @@
 #pragma once
-// The video of the current recording, in one view or a grid of panes.
+// The video view: shows the current recording with its own CGraphPlayer, plays it forward or in
+// reverse at 1x to 32x (natively where the graph can, otherwise one still frame per tick of timer
+// 102), keeps the document's shared position up to date, follows that position when another view
+// moves it, goes on with the next or previous recording when continuous play is on, captures the
+// current frame, and shows a placeholder picture when nothing is open.
+//
+// It is also the container of the grid of panes (CMultiPlayView, which derives from this class and
+// inherits its timer, graph notification, keys and menu). The pane loops of the grid are kept
+// together in MediaPlayViewGrid.cpp, beside the panes.
 
 #include "links/QuorvelView.h"
+#include "playback/GraphEventCallback.h"
+#include "playback/GraphPlayer.h"
 
-class CMediaPlayView : public QuorvelView
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CMultiPlayView;
+class QMenu;
+
+// The video view's (and each pane's) state.
+enum PlayViewState : std::int32_t {
+    PlayViewPlaying = 0,
+    PlayViewPaused = 1,
+    PlayViewStopped = 2,
+    PlayViewClosed = 3, // nothing open
+};
+
+// The timer that steps the video view frame by frame.
+constexpr platform::UINT_PTR ID_TIMER_FRAME = 102;
+
+// Resource ids of the placeholder shown when nothing is open.
+constexpr UINT IDB_TITLE_STRIP_BACK = 217; // 1 x 32, stretched over the width
+constexpr UINT IDB_PRODUCT_LOGO = 218; // 339 x 53, centred
+constexpr UINT IDB_TITLE_STRIP = 219; // 626 x 32, top left
+
+class CMediaPlayView : public QuorvelView, public GraphEventCallback
 {
     Q_OBJECT
 public:
     explicit CMediaPlayView(platform::Document* document = nullptr, QWidget* parent = nullptr);
     ~CMediaPlayView() override;
 
-    // Repaints the video (the frame calls it after it moved or was resized).
+    // Opens the document's current recording, publishes its frame count, duration and frame time
+    // and pauses at frame 0. On failure the view is redrawn and the failure returned.
+    HRESULT OpenCurrent();
+    // Back to the single layout with nothing open.
+    void CloseMedia(BOOL showProgress);
+    // Plays at the current rate: natively for 0..1 (or any rate when the graph can play
+    // backwards), otherwise by stepping on timer 102.
+    HRESULT StartPlayback();
+    HRESULT PausePlayback();
+    // Back to frame 0, paused, view state 2.
+    HRESULT StopPlayback();
+    HRESULT GoToStart();
+    HRESULT GoToEnd();
+    // Stores the rate (sign = direction) and copies it into every pane; applies at the next play.
+    void SetPlayRate(double rate);
+    // x from 0 (silent) to 1 (full volume).
+    HRESULT SetVolumeLevel(double fraction);
+    // The single layout (multi 0, count 1) or a grid of count panes.
+    void SetLayout(BOOL multi, int paneCount, BOOL showProgress);
+    // Repaints the video or every pane (the frame calls it after it moved or was resized).
     void RepaintAll();
+    // One step of timer-driven playback.
+    HRESULT StepFrames();
+    // What happens when playback reaches the start or the end of the recording.
+    void AdvanceClip();
+    // Seeks this view's player when 0 <= frame <= its frame count, else E_UNEXPECTED.
+    HRESULT SeekChecked(LONGLONG frame);
+
+    CGraphPlayer* GetPlayer() const { return m_player.get(); }
+    PlayViewState GetPlayState() const { return m_viewState; }
+    BOOL IsMultiView() const { return m_multi; }
+    int GetPaneCount() const { return m_paneCount; }
+    double GetPlayRate() const { return m_rate; }
+    // The pane at index; an index outside the grid raises platform::Exception.
+    CMultiPlayView* GetPane(int index) const;
+    // Store the member only (used on new panes).
+    void SetRateValue(double rate) { m_rate = rate; }
+    void SetPaneCount(int count) { m_paneCount = count; }
+
+    // Period of timer 102 in milliseconds (from the frame time of the last open).
+    int GetTimerPeriod() const { return m_timerPeriod; }
+    BOOL IsTimerRunning() const { return m_timerRunning; }
+
+    // The player volume (1/100 dB) for a slider fraction.
+    static LONG VolumeFromFraction(double fraction);
+    // The period of timer 102 for a frame time in 100-ns units; never below 1 ms.
+    static int TimerPeriodFromFrameTime(LONGLONG frameTime);
+    // Menu 141's popup ("MEDIA MENU"), owned by the caller.
+    static QMenu* CreateMediaMenu(QWidget* parent);
+
+    // Keys: playback keys go to the graph's key table, Up, Down and Delete to the control bar.
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    // Follows the shared position that another view moved.
+    void OnUpdate(platform::View* sender, LPARAM hint, QObject* hintObject) override;
+    void OnFilterGraphEvent(
+        long eventCode, platform::media::LONG_PTR param1, platform::media::LONG_PTR param2) override;
+
+    // Commands of menu 141 (and the double click for the first).
+    void OnViewOriginalImage();
+    void OnSaveImage();
+    void OnSingleView();
+    void OnMultiView4();
+    void OnMultiView9();
+    void OnMultiView16();
+    void OnMultiView25();
+
+    void OnDisplayChange();
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Timer 102; panes inherit it.
+    void OnTimer(platform::UINT_PTR id) override;
+    void OnGraphNotify();
+    void OnRButtonDown(QPoint globalPos);
+    void OnLButtonDblClk();
+    void OnSize();
+    void OnMove();
+    // Paints the video, or the placeholder when nothing (or no picture) is open.
+    virtual void OnPaint(QPainter& painter);
+    void PaintPlaceholder(QPainter& painter);
+    // Invalidates, erases and repaints the whole view at once.
+    void RedrawNow();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    // The grid's share of the operations above, defined in MediaPlayViewGrid.cpp:
+    // one step of every pane (the last pane's result),
+    HRESULT StepPanes();
+    // pause, stop, and the start and end jumps of every pane (the last pane's result),
+    HRESULT PausePanes();
+    HRESULT StopPanes();
+    HRESULT SeekPanesToStart();
+    HRESULT SeekPanesToEnd();
+    // destroys the old panes and gives the position the new layout starts from,
+    LONGLONG RemovePanes(BOOL multi, BOOL showProgress);
+    // builds paneCount panes from position start (hadGrid: a grid was shown before),
+    void CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress);
+    // moves every pane to its cell after a resize,
+    void PlacePanes();
+    // repaints every pane,
+    void RepaintPanes();
+    // pane 0's player, whose frame is the grid's position (null without panes),
+    CGraphPlayer* PanePositionPlayer() const;
+    // and the video view's rate copied into every pane.
+    void CopyRateToPanes();
+
+    // A step whose seek failed: counts it and pauses after kMaxFailedSteps in a row.
+    HRESULT FailedStep(HRESULT hr);
+
+    void ArmFrameTimer();
+    void KillFrameTimer();
+    // Publishes the position and notifies the other views.
+    void PublishFrame(LONGLONG frame);
+    int IsContinuousPlay() const;
+    int RecordingCount() const;
+    void OpenContent(int row);
+
+    // Consecutive steps whose seek failed; after a few the view gives up and pauses.
+    static constexpr int kMaxFailedSteps = 5;
+
+    int m_timerPeriod = 33;
+    std::unique_ptr<CGraphPlayer> m_player;
+    std::vector<CMultiPlayView*> m_panes;
+    BOOL m_multi = FALSE;
+    int m_paneCount = 1;
+    double m_rate = 1.0;
+    BOOL m_timerRunning = FALSE;
+    PlayViewState m_viewState = PlayViewClosed;
+    BOOL m_resyncGuard = TRUE;
+    PlayerState m_savedPlayerState = PlayerClosed;
+    int m_failedSteps = 0;
 };

@@ -319,11 +319,25 @@ void CMainFrame::OnFrameBack()
     }
 }
 
-void CMainFrame::OnGoStart() { }
+void CMainFrame::OnGoStart()
+{
+    if (CMediaPlayView* video = GetMediaPlayView())
+        video->GoToStart();
+}
 
-void CMainFrame::OnGoEnd() { }
+void CMainFrame::OnGoEnd()
+{
+    if (CMediaPlayView* video = GetMediaPlayView())
+        video->GoToEnd();
+}
 
-void CMainFrame::OnSingleView() { }
+void CMainFrame::OnSingleView()
+{
+    if (!CheckContent())
+        return;
+    if (CMediaPlayView* video = GetMediaPlayView())
+        video->SetLayout(FALSE, 1, TRUE);
+}
 
 void CMainFrame::OnMultiView4() { }
 
