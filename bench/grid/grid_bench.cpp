@@ -4,6 +4,7 @@
 //           together                                                      goal: ratio <= 1.2
 //   memory  peak resident memory of a process holding the video view with 25 panes open
 //                                                                          goal: < 1 GB
+//           (printed beside the peak of a process with 25 bare pipelines doing the same seeks)
 // The memory is measured in a child process of its own, so that the reference pipelines of the
 // step comparison do not count in it.
 
@@ -162,6 +163,25 @@ int MemoryChild(const QString& path)
     return 0;
 }
 
+int MemoryBareChild(const QString& path)
+{
+    const std::string nativePath = QFile::encodeName(path).toStdString();
+    std::vector<std::unique_ptr<BareSeeker>> bare;
+    for (int i = 0; i < kPanes; ++i) {
+        bare.push_back(std::make_unique<BareSeeker>(nativePath));
+        if (!bare.back()->Open())
+            return 1;
+    }
+    for (int step = 0; step < 10; ++step) {
+        for (int i = 0; i < kPanes; ++i)
+            bare[static_cast<size_t>(i)]->StartSeek((step + i) * kFrameTime * 100 + kFrameTime * 50);
+        for (auto& seeker : bare)
+            seeker->Wait();
+    }
+    std::printf("peak-kb %ld\n", StatusKb("VmHWM:"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,25 +198,32 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && qstrcmp(argv[1], "--memory") == 0)
         return MemoryChild(path);
+    if (argc > 1 && qstrcmp(argv[1], "--memory-bare") == 0)
+        return MemoryBareChild(path);
 
     const std::string nativePath = QFile::encodeName(path).toStdString();
     std::printf("file: %s (1920x1080 H.264 + AAC, %d frames, 25 fps, keyframe every 30)\n",
         nativePath.c_str(), kFrames);
 
     // --- memory, in a process of its own ---
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--memory") });
-    long peakKb = -1;
-    long beforeKb = -1;
-    if (child.waitForFinished(600000) && child.exitCode() == 0) {
+    auto runChild = [](const char* mode, long* peak, long* before) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(mode) });
+        if (!child.waitForFinished(600000) || child.exitCode() != 0)
+            return;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             if (line.startsWith("peak-kb "))
-                peakKb = line.mid(8).toLong();
-            if (line.startsWith("rss-before-kb "))
-                beforeKb = line.mid(14).toLong();
+                *peak = line.mid(8).toLong();
+            if (before && line.startsWith("rss-before-kb "))
+                *before = line.mid(14).toLong();
         }
-    }
-    if (peakKb < 0) {
+    };
+    long peakKb = -1;
+    long beforeKb = -1;
+    long barePeakKb = -1;
+    runChild("--memory", &peakKb, &beforeKb);
+    runChild("--memory-bare", &barePeakKb, nullptr);
+    if (peakKb < 0 || barePeakKb < 0) {
         std::fprintf(stderr, "grid_bench: the memory run failed\n");
         return 1;
     }
@@ -238,7 +265,7 @@ int main(int argc, char** argv)
                     return 1;
                 ours.push_back(ms);
             } else {
-                const double ms = bareStep(grid.Pane0Frame());
+                const double ms = bareStep(grid.Pane0Frame() + 1);
                 if (ms < 0)
                     return 1;
                 ref.push_back(ms);
@@ -250,7 +277,7 @@ int main(int argc, char** argv)
                 " [pane 0 ends on frame %lld]\n",
         Median(ours), Median(ref), ratio, static_cast<long long>(grid.Pane0Frame()));
     std::printf("peak resident memory with 25 panes at 1080p: %.0f MB (%.0f MB before the view opened;"
-                " goal < 1024 MB)\n",
-        peakKb / 1024.0, beforeKb / 1024.0);
+                " goal < 1024 MB); 25 bare pipelines seeking alike: %.0f MB, ratio %.2f\n",
+        peakKb / 1024.0, beforeKb / 1024.0, barePeakKb / 1024.0, static_cast<double>(peakKb) / barePeakKb);
     return 0;
 }
