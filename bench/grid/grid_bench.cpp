@@ -109,6 +109,7 @@ public:
 struct Grid {
     HostFrame frame;
     CMediaPlayView* view = nullptr;
+    long singleKb = -1; // resident memory with the single view open, before the grid
 
     bool Open(const QString& path)
     {
@@ -119,8 +120,9 @@ struct Grid {
         frame.show();
         frame.document.SetCurrentPath(path);
         frame.document.SetCurrentIndex(0);
-        if (view->OpenCurrent() != S_OK)
+        if (view->OpenCurrent() != S_OK || view->GetPlayer()->WaitUntilSettled(20000) != S_OK)
             return false;
+        singleKb = StatusKb("VmRSS:");
         view->SetLayout(TRUE, kPanes, FALSE);
         return view->GetPaneCount() == kPanes && Settle();
     }
@@ -158,8 +160,8 @@ int MemoryChild(const QString& path)
         return 1;
     for (int i = 0; i < 10; ++i)
         grid.Step();
-    std::printf(
-        "rss-before-kb %ld\npeak-kb %ld\nrss-kb %ld\n", before, StatusKb("VmHWM:"), StatusKb("VmRSS:"));
+    std::printf("rss-before-kb %ld\nrss-single-kb %ld\npeak-kb %ld\nrss-kb %ld\n", before, grid.singleKb,
+        StatusKb("VmHWM:"), StatusKb("VmRSS:"));
     return 0;
 }
 
@@ -206,7 +208,8 @@ int main(int argc, char** argv)
         nativePath.c_str(), kFrames);
 
     // --- memory, in a process of its own ---
-    auto runChild = [](const char* mode, long* peak, long* before) {
+    long singleKb = -1;
+    auto runChild = [&singleKb](const char* mode, long* peak, long* before) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(mode) });
         if (!child.waitForFinished(600000) || child.exitCode() != 0)
@@ -216,6 +219,8 @@ int main(int argc, char** argv)
                 *peak = line.mid(8).toLong();
             if (before && line.startsWith("rss-before-kb "))
                 *before = line.mid(14).toLong();
+            if (before && line.startsWith("rss-single-kb "))
+                singleKb = line.mid(14).toLong();
         }
     };
     long peakKb = -1;
@@ -276,8 +281,11 @@ int main(int argc, char** argv)
     std::printf("grid step, 25 panes: grid %.1f ms, 25 bare parallel seeks %.1f ms, ratio %.2f (goal <= 1.2)"
                 " [pane 0 ends on frame %lld]\n",
         Median(ours), Median(ref), ratio, static_cast<long long>(grid.Pane0Frame()));
-    std::printf("peak resident memory with 25 panes at 1080p: %.0f MB (%.0f MB before the view opened;"
-                " goal < 1024 MB); 25 bare pipelines seeking alike: %.0f MB, ratio %.2f\n",
-        peakKb / 1024.0, beforeKb / 1024.0, barePeakKb / 1024.0, static_cast<double>(peakKb) / barePeakKb);
+    std::printf(
+        "peak resident memory with 25 panes at 1080p: %.0f MB (%.0f MB before the view opened, %.0f MB"
+        " with the single view open; goal < 1024 MB); 25 bare pipelines seeking alike: %.0f MB,"
+        " ratio %.2f\n",
+        peakKb / 1024.0, beforeKb / 1024.0, singleKb / 1024.0, barePeakKb / 1024.0,
+        static_cast<double>(peakKb) / barePeakKb);
     return 0;
 }

@@ -9,11 +9,14 @@
 #include "platform/PopupMenu.h"
 #include "platform/media/tests/TestVideos.h"
 #include "playback/CapturedFrame.h"
+#include "playback/ImageViewer.h"
 #include "playback/MediaPlayView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -467,4 +470,30 @@ TEST_F(GridTest, PanesDecodeSilently)
         EXPECT_FALSE(view->GetPane(i)->GetPlayer()->HasAudio()) << i;
     view->SetLayout(FALSE, 1, FALSE);
     EXPECT_TRUE(view->GetPlayer()->HasAudio());
+}
+
+TEST_F(GridTest, DoubleClickOpensTheViewerOnThePanesFrame)
+{
+    Open(1000, 40);
+    view->SetLayout(TRUE, 4, FALSE);
+    CMultiPlayView* pane = view->GetPane(2);
+    ASSERT_EQ(Shown(pane->GetPlayer()), 42);
+    // The viewer runs modally: it is looked at and closed from inside its own loop.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* viewer = qobject_cast<CImageViewer*>(w);
+            if (!viewer || !viewer->IsModalRunning())
+                continue;
+            seen = true;
+            EXPECT_EQ(viewer->GetFrameNumber(), 42);
+            ASSERT_NE(viewer->GetImage(), nullptr);
+            EXPECT_EQ(viewer->GetImage()->size(), QSize(320, 240));
+            EXPECT_EQ(ReadFrameIndex(*viewer->GetImage()), 42);
+            EXPECT_EQ(viewer->GetClientRect().size(), QSize(332, 252));
+            viewer->OnCloseViewer();
+        }
+    });
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, pane->rect().center());
+    EXPECT_TRUE(seen);
 }
