@@ -160,16 +160,15 @@ QImage SaveImageButton(bool active, const QString& font)
         // A small camera.
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        p.drawRoundedRect(QRectF(5, 6.5, 11, 8), 1.5, 1.5);
-        p.drawRect(QRectF(8, 5, 4, 2));
+        p.drawRoundedRect(QRectF(4, 6.5, 10, 8), 1.5, 1.5);
+        p.drawRect(QRectF(7, 5, 4, 2));
         p.setBrush(active ? kAccent : kFaceTop);
-        p.drawEllipse(QRectF(8, 8, 5, 5));
+        p.drawEllipse(QRectF(6.5, 8, 5, 5));
         QFont f(font);
-        f.setPixelSize(11);
-        f.setBold(true);
+        f.setPixelSize(10);
         p.setFont(f);
         p.setPen(ink);
-        p.drawText(QRectF(18, 0, 46, 20), Qt::AlignCenter, QString::fromUtf8("이미지 저장"));
+        p.drawText(QRectF(15, 0, 50, 20), Qt::AlignCenter, QString::fromUtf8("이미지 저장"));
     });
 }
 
@@ -248,6 +247,8 @@ QImage TitleStripBackground()
     QImage img(1, 32, QImage::Format_RGB32);
     for (int y = 0; y < 32; ++y)
         img.setPixelColor(0, y, StripColor(y));
+    // The accent line under the strip runs on across the view.
+    img.setPixelColor(0, 31, kAccent);
     return img;
 }
 
@@ -275,8 +276,8 @@ QImage TitleStrip(const QString& font)
     p.setFont(f);
     p.setPen(QColor(0xF2, 0xF5, 0xFA));
     p.drawText(QRectF(40, 0, 300, 32), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("Quorvel 영상"));
-    p.setPen(QPen(kAccent, 2));
-    p.drawLine(QPointF(0, 31), QPointF(626, 31));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(0, 31, 626, 1, kAccent);
     return img;
 }
 

@@ -60,6 +60,7 @@ HRESULT CGraphPlayer::OpenMedia(const QString& path)
     if (path.isEmpty())
         return E_UNEXPECTED;
 
+    m_heldTime = -1;
     HRESULT hr = BuildGraph();
     if (FAILED(hr)) {
         ReleaseGraph();
@@ -254,6 +255,7 @@ void CGraphPlayer::ReleaseGraph()
     m_basicVideo.reset();
     m_windowless.reset();
     m_state = PlayerClosed;
+    m_heldTime = -1;
     m_seekingCaps = 0;
     m_hasAudio = FALSE;
 }
@@ -263,8 +265,10 @@ HRESULT CGraphPlayer::Run()
     if (m_state == PlayerRunning || m_state == PlayerClosed || !m_mediaControl)
         return VFW_E_WRONG_STATE;
     const HRESULT hr = m_mediaControl->Run();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         m_state = PlayerRunning;
+        m_heldTime = -1; // the position moves on from here
+    }
     return hr;
 }
 
@@ -302,8 +306,10 @@ HRESULT CGraphPlayer::SeekToFrame(LONGLONG frame)
     // Aim at the middle of the frame: the frame time is truncated, so n x frame time can fall
     // just before frame n starts.
     LONGLONG position = target + m_frameTime / 2;
-    return m_mediaSeeking->SetPositions(
+    const HRESULT hr = m_mediaSeeking->SetPositions(
         &position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    HoldSeekTime(hr, target);
+    return hr;
 }
 
 HRESULT CGraphPlayer::SeekToTime(LONGLONG time)
@@ -323,7 +329,19 @@ HRESULT CGraphPlayer::SeekToTime(LONGLONG time)
         &position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     if (SUCCEEDED(hr) && m_state == PlayerStopped)
         hr = m_mediaControl->StopWhenReady();
+    if (time >= 0)
+        HoldSeekTime(hr, time);
     return hr;
+}
+
+void CGraphPlayer::HoldSeekTime(HRESULT seekResult, LONGLONG time)
+{
+    // A still graph stands where it was asked to: its reported position is the time asked for,
+    // not the middle of the frame that the seek aimed at to land on the right frame.
+    if (SUCCEEDED(seekResult) && (m_state == PlayerPaused || m_state == PlayerStopped))
+        m_heldTime = time;
+    else
+        m_heldTime = -1;
 }
 
 HRESULT CGraphPlayer::GetCurrentFrame(LONGLONG* frame)
@@ -333,7 +351,7 @@ HRESULT CGraphPlayer::GetCurrentFrame(LONGLONG* frame)
     if (!frame)
         return E_POINTER;
     LONGLONG time = 0;
-    const HRESULT hr = m_mediaSeeking->GetCurrentPosition(&time);
+    const HRESULT hr = GetMediaTime(&time);
     if (FAILED(hr))
         return hr;
     *frame = m_frameTime > 0 ? time / m_frameTime : 0;
@@ -346,6 +364,10 @@ HRESULT CGraphPlayer::GetMediaTime(LONGLONG* time)
         return E_UNEXPECTED;
     if (!time)
         return E_POINTER;
+    if (m_heldTime >= 0) {
+        *time = m_heldTime;
+        return S_OK;
+    }
     return m_mediaSeeking->GetCurrentPosition(time);
 }
 

@@ -105,6 +105,8 @@ public:
 private:
     QRect InsetRect(const QRect& rect) const;
     HRESULT ReadFrameFacts();
+    // Remembers the position a seek asked for while the graph stands still.
+    void HoldSeekTime(HRESULT seekResult, LONGLONG time);
 
     PlayerState m_state = PlayerClosed;
     QPointer<QWidget> m_videoWindow;
@@ -117,6 +119,8 @@ private:
     LONGLONG m_duration = 0;
     LONGLONG m_frameCount = 0;
     LONGLONG m_frameTime = 0;
+    // The time the last seek asked for while the graph stands still; -1 once it runs (or none).
+    LONGLONG m_heldTime = -1;
     BOOL m_compactDecoding = FALSE;
 
     std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;

@@ -37,8 +37,9 @@ CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent)
     , m_player(std::make_unique<CGraphPlayer>(this))
 {
     // The video is painted by the player; children (the grid's panes) are never painted over.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_player->SetNotifyTarget(this, WM_GRAPHNOTIFY);
+    // A click activates the view and gives it the keys.
+    setFocusPolicy(Qt::ClickFocus);
 
     Commands().On(ID_VIEW_ORIGINAL_IMAGE, [this] { OnViewOriginalImage(); });
     Commands().On(ID_MEDIA_SAVE_IMAGE, [this] { OnSaveImage(); });
@@ -370,6 +371,12 @@ HRESULT CMediaPlayView::SetVolumeLevel(double fraction)
     return m_player->SetVolume(VolumeFromFraction(fraction));
 }
 
+PlayViewState CMediaPlayView::StillState() const
+{
+    // A layout change pauses what is open; with nothing open there is nothing to pause.
+    return m_player->GetState() == PlayerClosed ? PlayViewClosed : PlayViewPaused;
+}
+
 // --- layout --------------------------------------------------------------------------------
 
 void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
@@ -383,6 +390,8 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     LONGLONG start = 0;
 
     KillFrameTimer();
+    // Hidden while the panes change, so that nothing half-built is painted.
+    const bool wasHidden = isHidden();
     setVisible(false);
     if (progress) {
         progress->SetProgress(0);
@@ -393,7 +402,7 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         start = RemovePanes(multi, showProgress);
     } else {
         m_player->Pause();
-        m_viewState = PlayViewPaused;
+        m_viewState = StillState();
     }
     if (progress)
         progress->SetProgress(20);
@@ -412,7 +421,7 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         m_player->SeekToFrame(start);
         if (progress)
             progress->SetProgress(80);
-        m_viewState = PlayViewPaused;
+        m_viewState = StillState();
     }
 
     if (CPlayControlView* bar = frame ? frame->GetPlayControlView() : nullptr)
@@ -423,7 +432,8 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         progress->SetProgress(100);
         progress->ShowWindow(SW_HIDE);
     }
-    setVisible(true);
+    if (!wasHidden)
+        setVisible(true);
 }
 
 // --- end of the recording ------------------------------------------------------------------

@@ -158,6 +158,8 @@ protected:
     // A step whose seek failed: counts it and pauses after kMaxFailedSteps in a row.
     HRESULT FailedStep(HRESULT hr);
 
+    // The state a layout change leaves: paused, or nothing open.
+    PlayViewState StillState() const;
     void ArmFrameTimer();
     void KillFrameTimer();
     // Publishes the position and notifies the other views.

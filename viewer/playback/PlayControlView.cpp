@@ -60,6 +60,8 @@ int ButtonIndex(UINT id)
 CPlayControlView::CPlayControlView(platform::Document* document, QWidget* parent)
     : QuorvelView(document, parent)
 {
+    // A click activates the bar and gives it the keys.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 CPlayControlView::~CPlayControlView() = default;
