@@ -64,3 +64,7 @@ constexpr UINT ID_MEDIA_MULTI_VIEW_9 = 32862;
 constexpr UINT ID_MEDIA_MULTI_VIEW_16 = 32863;
 constexpr UINT ID_MEDIA_MULTI_VIEW_25 = 32864;
 constexpr UINT ID_MEDIA_SAVE_IMAGE = 32865;
+
+// Menu 143, the captured-frame viewer's context menu.
+constexpr UINT ID_IMAGE_SAVE = 32833;
+constexpr UINT ID_IMAGE_CLOSE = 32835;

@@ -1,5 +1,7 @@
 #include "playback/CapturedFrame.h"
 
+#include "playback/ImageViewer.h"
+
 #include <utility>
 
 namespace
@@ -22,8 +24,11 @@ void ShowCapturedFrame(QWidget* owner, const QImage& image, std::int64_t frame)
         Handler()(owner, image, frame);
         return;
     }
-    // The captured-frame viewer is not part of the viewer yet: the picture is dropped.
-    (void)owner;
-    (void)image;
-    (void)frame;
+    // The viewer shows the caller's picture without copying it; the picture lives until the
+    // viewer has closed. Its parent is the view the frame came from, through which it finds the
+    // main frame and the document when it saves.
+    CImageViewer viewer(owner);
+    viewer.SetImage(&image);
+    viewer.SetFrameNumber(frame);
+    viewer.DoModal();
 }

@@ -191,10 +191,14 @@ HRESULT CGraphPlayer::ConnectSource(const std::shared_ptr<Filter>& source)
         return hr;
 
     std::shared_ptr<Filter> audioRenderer;
-    try {
-        AddFilterFromClsid(graph, CLSID_DSoundRender, &audioRenderer, QStringLiteral("Audio Renderer"));
-    } catch (...) {
-        audioRenderer.reset(); // the file then plays without sound
+    // A compact graph is one of many on the same recording (the grid's panes): it stays silent and
+    // decodes no sound at all.
+    if (!m_compactDecoding) {
+        try {
+            AddFilterFromClsid(graph, CLSID_DSoundRender, &audioRenderer, QStringLiteral("Audio Renderer"));
+        } catch (...) {
+            audioRenderer.reset(); // the file then plays without sound
+        }
     }
 
     bool rendered = false;

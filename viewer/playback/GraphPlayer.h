@@ -97,9 +97,9 @@ public:
     // pause or a seek: until the frame is on show). S_OK, VFW_S_STATE_INTERMEDIATE, or a failure;
     // E_UNEXPECTED without a graph.
     HRESULT WaitUntilSettled(DWORD timeoutMs);
-    // Compact decoding for the graphs opened from now on: one decoder and one converter thread
-    // and no decoding ahead when stepping backwards. Grid panes set it so that many 1080p
-    // players stay small.
+    // Compact decoding for the graphs opened from now on: one decoder and one converter thread,
+    // no decoding ahead when stepping backwards, and no sound (the audio stream is left
+    // unrendered). Grid panes set it so that many 1080p players stay small and silent.
     void SetCompactDecoding(BOOL compact) { m_compactDecoding = compact; }
 
 private:

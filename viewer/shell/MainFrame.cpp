@@ -339,12 +339,41 @@ void CMainFrame::OnSingleView()
         video->SetLayout(FALSE, 1, TRUE);
 }
 
-void CMainFrame::OnMultiView4() { }
+namespace
+{
 
-void CMainFrame::OnMultiView9() { }
+// The grid commands: a grid needs an open recording; the popup shows while the panes are built.
+void ShowGrid(CMainFrame* frame, int paneCount)
+{
+    CQuorvelDoc* doc = frame->GetDocument();
+    if (!doc || doc->GetCurrentIndex() < 0) {
+        platform::ShowAppMessage(frame, QString::fromUtf8("재생중인 컨텐츠가 없습니다."));
+        return;
+    }
+    if (CMediaPlayView* video = frame->GetMediaPlayView())
+        video->SetLayout(TRUE, paneCount, TRUE);
+}
 
-void CMainFrame::OnMultiView16() { }
+} // namespace
 
-void CMainFrame::OnMultiView25() { }
+void CMainFrame::OnMultiView4()
+{
+    ShowGrid(this, 4);
+}
+
+void CMainFrame::OnMultiView9()
+{
+    ShowGrid(this, 9);
+}
+
+void CMainFrame::OnMultiView16()
+{
+    ShowGrid(this, 16);
+}
+
+void CMainFrame::OnMultiView25()
+{
+    ShowGrid(this, 25);
+}
 
 void CMainFrame::OnSaveImage() { }

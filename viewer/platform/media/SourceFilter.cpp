@@ -174,7 +174,10 @@ void SourceFilter::ReleaseStreams()
     for (const auto& record : pads) {
         if (!gst_pad_is_linked(record.pad)) {
             GstElement* discard = gst_element_factory_make("fakesink", nullptr);
-            g_object_set(discard, "sync", FALSE, "async", FALSE, nullptr);
+            // Kept in step with the clock: a stream swallowed as fast as it comes drives the
+            // demuxer ahead of the picture, and playing on after stepping back then shows no
+            // new frames.
+            g_object_set(discard, "sync", TRUE, "async", FALSE, nullptr);
             gst_bin_add(GST_BIN(m_pipeline), discard);
             GstPad* sink = gst_element_get_static_pad(discard, "sink");
             gst_pad_link(record.pad, sink);

@@ -342,7 +342,10 @@ void VideoRenderer::PrepareForRate(double rate)
         g_object_set(m_queue, "max-size-buffers", 0u, "max-size-bytes", 192u * 1024u * 1024u, "max-size-time",
             static_cast<guint64>(2 * GST_SECOND), nullptr);
     } else {
-        g_object_set(m_queue, "max-size-buffers", 3u, "max-size-bytes", 0u, "max-size-time",
+        // A compact renderer (one converting thread: one of many grid panes) keeps a single
+        // decoded frame ahead instead of three; at 1080p that is 6 MB less per pane.
+        const guint ahead = m_converterThreads == 1 ? 1u : 3u;
+        g_object_set(m_queue, "max-size-buffers", ahead, "max-size-bytes", 0u, "max-size-time",
             static_cast<guint64>(0), nullptr);
     }
 }

@@ -646,3 +646,26 @@ TEST(GraphPlayer, StepsBackFrameByFrameAcrossKeyframes)
         }
     }
 }
+
+TEST(GraphPlayer, CompactGraphsLeaveTheSoundOut)
+{
+    // Many compact players run side by side on one recording: none of them may make a sound.
+    for (const char* container : { "avi", "mp4" }) {
+        QWidget window;
+        CGraphPlayer player(&window);
+        player.SetCompactDecoding(TRUE);
+        ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container))), S_OK) << container;
+        EXPECT_FALSE(player.HasAudio()) << container;
+        EXPECT_EQ(player.GetFrameCount(), 75) << container;
+        ASSERT_EQ(player.SeekToFrame(40), S_OK);
+        EXPECT_EQ(ShownFrame(player), 40) << container;
+        ASSERT_TRUE(SUCCEEDED(player.Run())) << container;
+        EXPECT_EQ(player.WaitUntilSettled(10000), S_OK) << container;
+        ASSERT_TRUE(SUCCEEDED(player.Pause()));
+
+        // The same file opened normally again has its sound.
+        player.SetCompactDecoding(FALSE);
+        ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container))), S_OK);
+        EXPECT_TRUE(player.HasAudio()) << container;
+    }
+}

@@ -1,0 +1,499 @@
+// The grid of panes on barcoded videos: building it from the single layout and from another grid,
+// the position each pane follows and its bounds, grid play to both ends with one advance of the
+// recording, the cells, selection, capture and the pane's menu, and the light decoding of panes.
+
+#include "playback/MultiPlayView.h"
+#include "FakeMainFrame.h"
+#include "platform/CommandIds.h"
+#include "platform/Exception.h"
+#include "platform/PopupMenu.h"
+#include "platform/media/tests/TestVideos.h"
+#include "playback/CapturedFrame.h"
+#include "playback/ImageViewer.h"
+#include "playback/MediaPlayView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using quorvel_test::ReadFrameIndex;
+using quorvel_test::TestVideo;
+using quorvel_test::VideoSpec;
+
+namespace
+{
+
+VideoSpec Recording(int frames)
+{
+    VideoSpec spec;
+    spec.frames = frames;
+    spec.width = 320;
+    spec.height = 240;
+    return spec;
+}
+
+// Records the rows the video view asks the list to open.
+class FakeList : public IContentListView
+{
+public:
+    std::vector<int> opened;
+    void OpenContent(int index) override { opened.push_back(index); }
+    void ClearList() override { }
+};
+
+// The processing popup, with the values its bar was given.
+class RecordingPopup : public CProgressViewer
+{
+public:
+    std::vector<int> values;
+    void SetProgress(int position) override
+    {
+        values.push_back(position);
+        CProgressViewer::SetProgress(position);
+    }
+};
+
+class Frame : public FakeMainFrame
+{
+public:
+    CProgressViewer* GetProgressViewer() override { return &recording; }
+    RecordingPopup recording;
+};
+
+// The frame a player shows once its last seek has settled, read by barcode.
+int Shown(CGraphPlayer* player)
+{
+    EXPECT_EQ(player->WaitUntilSettled(10000), S_OK);
+    QImage image;
+    if (!player->GetWindowlessControl() || player->GetWindowlessControl()->GetCurrentImage(&image) != S_OK)
+        return -2;
+    return ReadFrameIndex(image);
+}
+
+class GridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame.recording.CreatePopup();
+        frame.resize(700, 560);
+        view = new CMediaPlayView(&frame.document, &frame);
+        view->setGeometry(0, 0, 640, 480);
+        frame.mediaPlayView = view;
+        frame.contentList = &list;
+        frame.show();
+    }
+
+    // Opens a recording of `frames` frames in the single layout at `position`.
+    void Open(int frames, LONGLONG position = 0)
+    {
+        const QString path = TestVideo(Recording(frames));
+        ASSERT_FALSE(path.isEmpty());
+        frame.document.SetCurrentPath(path);
+        frame.document.SetCurrentIndex(0);
+        ASSERT_EQ(view->OpenCurrent(), S_OK);
+        ASSERT_EQ(frame.document.GetFrameCount(), frames);
+        if (position != 0)
+            MoveFromOutside(position);
+    }
+
+    // Another view moves the shared position.
+    void MoveFromOutside(LONGLONG position)
+    {
+        frame.document.SetCurrentFrame(position);
+        frame.document.UpdateAllViews(nullptr);
+    }
+
+    std::vector<int> PaneFrames()
+    {
+        std::vector<int> shown;
+        for (int i = 0; i < view->GetPaneCount(); ++i)
+            shown.push_back(Shown(view->GetPane(i)->GetPlayer()));
+        return shown;
+    }
+
+    static std::vector<int> Run(int first, int count)
+    {
+        std::vector<int> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back(first + i);
+        return v;
+    }
+
+    Frame frame;
+    FakeList list;
+    CMediaPlayView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridTest, FourPanesShowConsecutiveFramesRowByRow)
+{
+    Open(1000, 100);
+    ASSERT_EQ(Shown(view->GetPlayer()), 100);
+    frame.recording.values.clear();
+    view->SetLayout(TRUE, 4, TRUE);
+
+    ASSERT_TRUE(view->IsMultiView());
+    ASSERT_EQ(view->GetPaneCount(), 4);
+    EXPECT_EQ(PaneFrames(), Run(100, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+    // Top left, top right, bottom left, bottom right.
+    EXPECT_EQ(view->GetPane(0)->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(view->GetPane(1)->geometry(), QRect(320, 0, 321, 240));
+    EXPECT_EQ(view->GetPane(2)->geometry(), QRect(0, 240, 320, 241));
+    EXPECT_EQ(view->GetPane(3)->geometry(), QRect(320, 240, 321, 241));
+    for (int i = 0; i < 4; ++i) {
+        CMultiPlayView* pane = view->GetPane(i);
+        EXPECT_EQ(pane->GetPaneIndex(), i);
+        EXPECT_EQ(pane->parentWidget(), view);
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_FALSE(pane->IsPaneSelected());
+        EXPECT_FALSE(pane->IsMultiView());
+        EXPECT_EQ(pane->GetPaneCount(), 4);
+        EXPECT_TRUE(pane->GetPlayer()->GetBorderInset());
+    }
+    EXPECT_THROW(view->GetPane(4), platform::Exception);
+    // The popup's bar: start, after the (no) old panes, one value per new pane, done.
+    EXPECT_EQ(frame.recording.values, (std::vector<int> { 0, 20, 20, 35, 50, 65, 100 }));
+    EXPECT_FALSE(frame.recording.isVisible());
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(GridTest, TwentyFivePanesNearTheEndStartEarlier)
+{
+    Open(1000, 990);
+    view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_EQ(view->GetPaneCount(), 25);
+    EXPECT_EQ(PaneFrames(), Run(975, 25));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 975);
+}
+
+TEST_F(GridTest, PanesFollowThePositionWithinTheirBounds)
+{
+    Open(1000);
+    view->SetLayout(TRUE, 9, FALSE);
+    struct Case {
+        LONGLONG position;
+        std::vector<int> expected;
+    } cases[] = {
+        { 1000, Run(991, 9) }, // the end: the last pane shows the last frame
+        { 500, Run(500, 9) },
+        { 995, Run(991, 9) },
+        { 0, Run(0, 9) },
+        { 991, Run(991, 9) },
+    };
+    for (const auto& c : cases) {
+        MoveFromOutside(c.position);
+        EXPECT_EQ(PaneFrames(), c.expected) << c.position;
+    }
+}
+
+TEST_F(GridTest, LayoutChangesKeepThePosition)
+{
+    Open(1000, 500);
+    view->SetLayout(TRUE, 4, FALSE); // single to grid: the player's frame
+    EXPECT_EQ(Shown(view->GetPane(0)->GetPlayer()), 500);
+
+    MoveFromOutside(600);
+    view->SetLayout(TRUE, 9, FALSE); // grid to grid: pane 0's frame
+    EXPECT_EQ(PaneFrames(), Run(600, 9));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 600);
+
+    MoveFromOutside(500);
+    view->SetLayout(FALSE, 1, FALSE); // grid to single: pane 0's frame
+    EXPECT_FALSE(view->IsMultiView());
+    EXPECT_EQ(Shown(view->GetPlayer()), 500);
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 500);
+    EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+    QTest::qWait(0); // the old panes go once control is back in the event loop
+    EXPECT_TRUE(view->findChildren<CMultiPlayView*>().isEmpty());
+    EXPECT_EQ(frame.document.GetViews().size(), 1); // only the video view follows the document
+
+    view->SetLayout(FALSE, 1, FALSE); // single to single: frame 0
+    EXPECT_EQ(Shown(view->GetPlayer()), 0);
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
+}
+
+TEST_F(GridTest, CellsOfTheGrid)
+{
+    struct Case {
+        QSize client;
+        int n;
+        std::vector<QRect> cells; // left, top, width, height
+    } cases[] = {
+        { { 640, 480 }, 2,
+            { { 0, 0, 320, 240 }, { 320, 0, 321, 240 }, { 0, 240, 320, 241 }, { 320, 240, 321, 241 } } },
+        { { 200, 150 }, 3,
+            { { 0, 0, 67, 50 }, { 67, 0, 67, 50 }, { 134, 0, 67, 50 }, { 0, 50, 67, 50 }, { 67, 50, 67, 50 },
+                { 134, 50, 67, 50 }, { 0, 100, 67, 51 }, { 67, 100, 67, 51 }, { 134, 100, 67, 51 } } },
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < c.n * c.n; ++i)
+            EXPECT_EQ(CMultiPlayView::CellRect(c.client, c.n, i), c.cells[static_cast<size_t>(i)]) << i;
+
+    // The panes take those cells when the grid is built and again after every resize.
+    Open(100);
+    view->resize(200, 150);
+    view->SetLayout(TRUE, 9, FALSE);
+    for (const QSize size : { QSize(200, 150), QSize(301, 222), QSize(200, 150) }) {
+        view->resize(size);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(view->GetPane(i)->geometry(), CMultiPlayView::CellRect(size, 3, i)) << i;
+    }
+    EXPECT_EQ(view->GetPane(8)->geometry(), QRect(134, 100, 67, 51));
+}
+
+TEST_F(GridTest, GridPlayReachesEachEndAndAdvancesOnce)
+{
+    // Forward at 4x from 990 of 1000: 994, then the end bound, where the grid parks.
+    Open(1000, 990);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_EQ(PaneFrames(), Run(990, 4));
+    view->SetPlayRate(4.0);
+    EXPECT_EQ(view->StartPlayback(), S_OK);
+    EXPECT_EQ(PaneFrames(), Run(994, 4));
+    EXPECT_EQ(view->GetPlayState(), PlayViewPlaying);
+    EXPECT_TRUE(view->IsTimerRunning());
+    EXPECT_EQ(view->StartPlayback(), CMultiPlayView::kEndBound);
+    EXPECT_EQ(PaneFrames(), Run(996, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 1000); // pane 0's bound stands for the end
+    EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+    EXPECT_FALSE(view->IsTimerRunning());
+
+    // Backward at -2x from 3: 1, then the start bound.
+    MoveFromOutside(3);
+    view->SetPlayRate(-2.0);
+    EXPECT_EQ(view->StartPlayback(), S_OK);
+    EXPECT_EQ(PaneFrames(), Run(1, 4));
+    EXPECT_EQ(view->StartPlayback(), CMultiPlayView::kStartBound); // -1 is below every pane's first frame
+    EXPECT_EQ(PaneFrames(), Run(0, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
+    EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+}
+
+TEST_F(GridTest, WithContinuousPlayTheGridMovesOnOnceAtEachEnd)
+{
+    QTemporaryDir folder; // two recordings in the list, so that there is a next and a previous
+    for (const char* name : { "a.avi", "b.avi" }) {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    frame.document.SetFolder(folder.path());
+    frame.document.ReloadRecordings();
+    ASSERT_EQ(frame.document.GetPathArray().size(), 2);
+    frame.continuousPlay = 1;
+
+    // Every pane reaches its end in the same step: the list is asked for the next recording once.
+    Open(1000, 994);
+    view->SetLayout(TRUE, 9, FALSE);
+    view->SetPlayRate(4.0);
+    view->StartPlayback();
+    EXPECT_EQ(list.opened, std::vector<int> { 1 });
+    // The fake list opened nothing: the grid was built again where it stood, paused.
+    ASSERT_TRUE(view->IsMultiView());
+    EXPECT_EQ(PaneFrames(), Run(991, 9));
+    EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+
+    // Backward from the second recording's start: the previous one, once.
+    list.opened.clear();
+    frame.document.SetCurrentIndex(1);
+    MoveFromOutside(1);
+    view->SetPlayRate(-2.0);
+    view->StartPlayback();
+    EXPECT_EQ(list.opened, std::vector<int> { 0 });
+    // The grid then stands at the end of the recording the list left open.
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 1000);
+    EXPECT_EQ(PaneFrames(), Run(991, 9));
+}
+
+TEST_F(GridTest, StepsFollowTheRateTruncatedAndStopGoesBack)
+{
+    Open(1000, 200);
+    view->SetLayout(TRUE, 4, FALSE);
+    view->SetPlayRate(0.5); // whole frames only: no move
+    view->StartPlayback();
+    EXPECT_EQ(PaneFrames(), Run(200, 4));
+    view->SetPlayRate(-2.0);
+    view->StartPlayback();
+    EXPECT_EQ(PaneFrames(), Run(198, 4));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->GetPane(i)->GetPlayState(), PlayViewPlaying);
+
+    EXPECT_EQ(view->PausePlayback(), S_OK);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->GetPane(i)->GetPlayState(), PlayViewPaused);
+
+    EXPECT_EQ(view->GoToEnd(), S_OK);
+    EXPECT_EQ(PaneFrames(), Run(996, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 1000);
+    EXPECT_EQ(view->GoToStart(), S_OK);
+    EXPECT_EQ(PaneFrames(), Run(0, 4));
+
+    MoveFromOutside(300);
+    EXPECT_EQ(view->StopPlayback(), S_OK);
+    EXPECT_EQ(PaneFrames(), Run(0, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->GetPane(i)->GetPlayState(), PlayViewStopped);
+}
+
+TEST_F(GridTest, RecordingShorterThanTheGridNeverGoesNegative)
+{
+    Open(10, 4);
+    view->SetLayout(TRUE, 25, FALSE);
+    std::vector<int> expected;
+    for (int i = 0; i < 25; ++i)
+        expected.push_back(std::min(i, 9));
+    EXPECT_EQ(PaneFrames(), expected);
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
+    for (int i = 0; i < 25; ++i) {
+        const auto b = CMultiPlayView::PaneBounds(10, 25, i);
+        EXPECT_GE(b.lower, 0);
+        EXPECT_GE(b.upper, b.lower);
+        EXPECT_LE(b.upper, 9);
+    }
+    EXPECT_EQ(CMultiPlayView::GridStart(4, 10, 25), 0);
+    EXPECT_EQ(CMultiPlayView::GridStart(990, 1000, 25), 975);
+    EXPECT_EQ(CMultiPlayView::GridStart(100, 1000, 4), 100);
+
+    // Every position another view sets keeps the panes on frames of the recording.
+    for (LONGLONG position : { 10, 0, 5 }) {
+        MoveFromOutside(position);
+        EXPECT_EQ(PaneFrames(), expected) << position;
+    }
+    // A step ends the grid at once without a position outside the recording.
+    view->StartPlayback();
+    EXPECT_EQ(PaneFrames(), expected);
+    EXPECT_GE(frame.document.GetCurrentFrame(), 0);
+    EXPECT_LE(frame.document.GetCurrentFrame(), 10);
+}
+
+TEST_F(GridTest, PanesThatCannotOpenLeaveTheDocumentAlone)
+{
+    Open(1000, 100);
+    const LONGLONG frameTime = frame.document.GetFrameTime();
+    frame.document.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
+    view->SetLayout(TRUE, 4, FALSE);
+    EXPECT_EQ(frame.document.GetFrameCount(), 1000);
+    EXPECT_EQ(frame.document.GetFrameTime(), frameTime);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed);
+        EXPECT_EQ(view->GetPane(i)->GetPlayState(), PlayViewClosed);
+    }
+    // Following the position and stepping only fail quietly on closed panes.
+    MoveFromOutside(200);
+    EXPECT_EQ(view->StartPlayback(), VFW_E_WRONG_STATE);
+    EXPECT_FALSE(view->IsTimerRunning()); // a failed step stops grid play
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->GetPane(i)->GetPlayState(), PlayViewClosed);
+}
+
+TEST_F(GridTest, ClicksToggleTheSelectionFrame)
+{
+    Open(1000, 100);
+    view->SetLayout(TRUE, 4, FALSE);
+    CMultiPlayView* pane = view->GetPane(1);
+    Shown(pane->GetPlayer());
+    const QPoint middle = pane->rect().center();
+    auto frameColour = [&](int x, int y) { return pane->grab().toImage().pixelColor(x, y).rgb(); };
+
+    EXPECT_EQ(frameColour(0, 0), qRgb(255, 255, 255));
+    QTest::mouseClick(pane, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(pane->IsPaneSelected());
+    EXPECT_FALSE(view->GetPane(0)->IsPaneSelected());
+    const QImage selected = pane->grab().toImage();
+    for (const QPoint p : { QPoint(0, 0), QPoint(1, 1), QPoint(pane->width() - 1, pane->height() - 1),
+             QPoint(0, pane->height() / 2) })
+        EXPECT_EQ(selected.pixelColor(p).rgb(), qRgb(255, 20, 50)) << p.x() << "," << p.y();
+    // The picture sits inside the frame.
+    EXPECT_EQ(ReadFrameIndex(selected.copy(2, 2, pane->width() - 4, pane->height() - 4)), 101);
+
+    QTest::mouseClick(pane, Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(pane->IsPaneSelected());
+    EXPECT_EQ(frameColour(1, 1), qRgb(255, 255, 255));
+}
+
+TEST_F(GridTest, DoubleClickCapturesThePaneAndKeepsItsSelection)
+{
+    std::vector<std::pair<QWidget*, int>> captured;
+    SetCapturedFrameHandler([&](QWidget* owner, const QImage& image, std::int64_t f) {
+        captured.emplace_back(owner, static_cast<int>(f));
+        EXPECT_EQ(ReadFrameIndex(image), f);
+    });
+    Open(1000, 300);
+    view->SetLayout(TRUE, 9, FALSE);
+    CMultiPlayView* pane = view->GetPane(5);
+    Shown(pane->GetPlayer());
+    const QPoint middle = pane->rect().center();
+
+    QTest::mouseClick(pane, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(pane->IsPaneSelected());
+    // A double click arrives as a press, a release and the double click itself.
+    QTest::mousePress(pane, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(pane->IsPaneSelected());
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].first, pane);
+    EXPECT_EQ(captured[0].second, 305);
+    EXPECT_EQ(pane->GetPlayState(), PlayViewPaused); // the grid was paused first
+
+    // The video view's menu on a pane is that pane's, and captures that pane.
+    platform::PopupMenuInterceptor menus;
+    captured.clear();
+    CMultiPlayView* other = view->GetPane(7);
+    Shown(other->GetPlayer());
+    QTest::mouseClick(other, Qt::RightButton, {}, other->rect().center());
+    ASSERT_EQ(menus.Count(), 1);
+    EXPECT_EQ(menus.Last().owner, other);
+    EXPECT_EQ(menus.Last().title, QStringLiteral("MEDIA MENU"));
+    EXPECT_FALSE(other->IsPaneSelected()); // the right button selects nothing
+    EXPECT_TRUE(other->OnCmdMsg(ID_VIEW_ORIGINAL_IMAGE, nullptr));
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].first, other);
+    EXPECT_EQ(captured[0].second, 307);
+    SetCapturedFrameHandler(nullptr);
+}
+
+TEST_F(GridTest, PanesDecodeSilently)
+{
+    Open(200, 50);
+    ASSERT_TRUE(view->GetPlayer()->HasAudio());
+    view->SetLayout(TRUE, 4, FALSE);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(view->GetPane(i)->GetPlayer()->HasAudio()) << i;
+    view->SetLayout(FALSE, 1, FALSE);
+    EXPECT_TRUE(view->GetPlayer()->HasAudio());
+}
+
+TEST_F(GridTest, DoubleClickOpensTheViewerOnThePanesFrame)
+{
+    Open(1000, 40);
+    view->SetLayout(TRUE, 4, FALSE);
+    CMultiPlayView* pane = view->GetPane(2);
+    ASSERT_EQ(Shown(pane->GetPlayer()), 42);
+    // The viewer runs modally: it is looked at and closed from inside its own loop.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* viewer = qobject_cast<CImageViewer*>(w);
+            if (!viewer || !viewer->IsModalRunning())
+                continue;
+            seen = true;
+            EXPECT_EQ(viewer->GetFrameNumber(), 42);
+            ASSERT_NE(viewer->GetImage(), nullptr);
+            EXPECT_EQ(viewer->GetImage()->size(), QSize(320, 240));
+            EXPECT_EQ(ReadFrameIndex(*viewer->GetImage()), 42);
+            EXPECT_EQ(viewer->GetClientRect().size(), QSize(332, 252));
+            viewer->OnCloseViewer();
+        }
+    });
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, pane->rect().center());
+    EXPECT_TRUE(seen);
+}
