@@ -10,6 +10,7 @@
 // together in MediaPlayViewGrid.cpp, beside the panes.
 
 #include "links/QuorvelView.h"
+#include "links/ViewLinks.h"
 #include "playback/GraphEventCallback.h"
 #include "playback/GraphPlayer.h"
 
@@ -38,7 +39,7 @@ constexpr UINT IDB_TITLE_STRIP_BACK = 217; // 1 x 32, stretched over the width
 constexpr UINT IDB_PRODUCT_LOGO = 218; // 339 x 53, centred
 constexpr UINT IDB_TITLE_STRIP = 219; // 626 x 32, top left
 
-class CMediaPlayView : public QuorvelView, public GraphEventCallback
+class CMediaPlayView : public QuorvelView, public GraphEventCallback, public IMediaPlayView
 {
     Q_OBJECT
 public:
@@ -47,19 +48,19 @@ public:
 
     // Opens the document's current recording, publishes its frame count, duration and frame time
     // and pauses at frame 0. On failure the view is redrawn and the failure returned.
-    HRESULT OpenCurrent();
+    HRESULT OpenCurrent() override;
     // Back to the single layout with nothing open.
-    void CloseMedia(BOOL showProgress);
+    void CloseMedia(BOOL showProgress) override;
     // Plays at the current rate: natively for 0..1 (or any rate when the graph can play
     // backwards), otherwise by stepping on timer 102.
-    HRESULT StartPlayback();
-    HRESULT PausePlayback();
+    HRESULT StartPlayback() override;
+    HRESULT PausePlayback() override;
     // Back to frame 0, paused, view state 2.
     HRESULT StopPlayback();
     HRESULT GoToStart();
     HRESULT GoToEnd();
     // Stores the rate (sign = direction) and copies it into every pane; applies at the next play.
-    void SetPlayRate(double rate);
+    void SetPlayRate(double rate) override;
     // x from 0 (silent) to 1 (full volume).
     HRESULT SetVolumeLevel(double fraction);
     // The single layout (multi 0, count 1) or a grid of count panes.
@@ -74,10 +75,16 @@ public:
     HRESULT SeekChecked(LONGLONG frame);
 
     CGraphPlayer* GetPlayer() const { return m_player.get(); }
-    PlayViewState GetPlayState() const { return m_viewState; }
-    BOOL IsMultiView() const { return m_multi; }
-    int GetPaneCount() const { return m_paneCount; }
-    double GetPlayRate() const { return m_rate; }
+    int GetPlayState() const override { return m_viewState; }
+    int IsMultiView() const override { return m_multi; }
+    int GetPaneCount() const override { return m_paneCount; }
+    double GetPlayRate() const override { return m_rate; }
+    // The single view's player (pane kSingleView) or a grid pane's, as other views read them.
+    int IsPaneSelected(int pane) const override;
+    HRESULT GetCurrentImage(int pane, QImage* image) override;
+    HRESULT GetMediaTime(int pane, std::int64_t* time) override;
+    HRESULT GetCurrentFrame(int pane, std::int64_t* frame) override;
+    std::int64_t GetFrameCount(int pane) const override;
     // The pane at index; an index outside the grid raises platform::Exception.
     CMultiPlayView* GetPane(int index) const;
     // Store the member only (used on new panes).

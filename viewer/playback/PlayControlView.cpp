@@ -283,7 +283,7 @@ void CPlayControlView::OnSpeedChange()
     CMediaPlayView* video = GetVideoView();
     if (!video || !m_speedCombo)
         return;
-    const PlayViewState state = video->GetPlayState();
+    const auto state = static_cast<PlayViewState>(video->GetPlayState());
     const int index = m_speedCombo->currentIndex();
     if (index < 0 || index > 5)
         return;

@@ -5,6 +5,7 @@
 // graph's key table, Up and Down to the volume slider and Delete to the mute toggle.
 
 #include "links/QuorvelView.h"
+#include "links/ViewLinks.h"
 
 #include <array>
 
@@ -36,7 +37,7 @@ constexpr UINT IDB_VOLUME_CHANNEL = 180;
 constexpr UINT IDB_CONTROL_BACKGROUND = 216;
 constexpr UINT IDB_VOLUME_ACTIVE = 221;
 
-class CPlayControlView : public QuorvelView
+class CPlayControlView : public QuorvelView, public IPlayControlView
 {
     Q_OBJECT
 public:
@@ -50,7 +51,7 @@ public:
     void EnableTransportButtons(int multi);
     // Selects speed entry index (0..5, speed 2^index) and applies it.
     void SetSpeedIndex(int index);
-    void ToggleMute();
+    void ToggleMute() override;
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
     // Applies the slider's volume (or, while muted, puts the slider back). Result 0.
     LRESULT OnVolumeChanged(WPARAM wParam, LPARAM lParam);

@@ -196,6 +196,16 @@ CPrintView* CMainFrame::GetPrintView() const
     return qobject_cast<CPrintView*>(GetView(kLeftSplitter, m_nPrintViewId));
 }
 
+IMediaPlayView* CMainFrame::GetMediaPlayViewLink() const
+{
+    return GetMediaPlayView();
+}
+
+IPlayControlView* CMainFrame::GetPlayControlViewLink() const
+{
+    return GetPlayControlView();
+}
+
 CMediaPlayView* CMainFrame::GetMediaPlayView() const
 {
     return qobject_cast<CMediaPlayView*>(GetView(kRightSplitter, m_nVideoViewId));

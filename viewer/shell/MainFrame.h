@@ -66,6 +66,8 @@ public:
     CMediaPlayView* GetMediaPlayView() const override;
     CPlayControlView* GetPlayControlView() const override;
     CAccelSensorGraphView* GetAccelSensorGraphView() const override;
+    IMediaPlayView* GetMediaPlayViewLink() const override;
+    IPlayControlView* GetPlayControlViewLink() const override;
 
     CProgressViewer* GetProgressViewer() override { return &m_wndProgress; }
     CQuorvelDoc* GetDocument() const override { return m_pDocument; }

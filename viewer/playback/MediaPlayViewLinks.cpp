@@ -1,0 +1,70 @@
+// What other views read of the video view: the selection of the grid panes and, per pane or for
+// the single view, the picture on show and its position.
+
+#include "playback/MediaPlayView.h"
+#include "playback/MultiPlayView.h"
+
+#include "platform/media/WindowlessControl.h"
+
+namespace
+{
+CGraphPlayer* PlayerOf(const CMediaPlayView& view, const std::vector<CMultiPlayView*>& panes, int pane)
+{
+    if (pane == IMediaPlayView::kSingleView)
+        return view.GetPlayer();
+    if (pane < 0 || pane >= static_cast<int>(panes.size()) || !panes[static_cast<std::size_t>(pane)])
+        return nullptr;
+    return panes[static_cast<std::size_t>(pane)]->GetPlayer();
+}
+} // namespace
+
+int CMediaPlayView::IsPaneSelected(int pane) const
+{
+    if (pane < 0 || pane >= static_cast<int>(m_panes.size()) || !m_panes[static_cast<std::size_t>(pane)])
+        return 0;
+    return m_panes[static_cast<std::size_t>(pane)]->IsPaneSelected() ? 1 : 0;
+}
+
+HRESULT CMediaPlayView::GetCurrentImage(int pane, QImage* image)
+{
+    CGraphPlayer* player = PlayerOf(*this, m_panes, pane);
+    if (!image)
+        return E_POINTER;
+    if (!player || !player->HasWindowlessControl())
+        return E_FAIL;
+    return player->GetWindowlessControl()->GetCurrentImage(image);
+}
+
+HRESULT CMediaPlayView::GetMediaTime(int pane, std::int64_t* time)
+{
+    CGraphPlayer* player = PlayerOf(*this, m_panes, pane);
+    if (!time)
+        return E_POINTER;
+    if (!player)
+        return E_UNEXPECTED;
+    LONGLONG t = 0;
+    const HRESULT hr = player->GetMediaTime(&t);
+    if (SUCCEEDED(hr))
+        *time = t;
+    return hr;
+}
+
+HRESULT CMediaPlayView::GetCurrentFrame(int pane, std::int64_t* frame)
+{
+    CGraphPlayer* player = PlayerOf(*this, m_panes, pane);
+    if (!frame)
+        return E_POINTER;
+    if (!player)
+        return E_UNEXPECTED;
+    LONGLONG f = 0;
+    const HRESULT hr = player->GetCurrentFrame(&f);
+    if (SUCCEEDED(hr))
+        *frame = f;
+    return hr;
+}
+
+std::int64_t CMediaPlayView::GetFrameCount(int pane) const
+{
+    const CGraphPlayer* player = PlayerOf(*this, m_panes, pane);
+    return player ? player->GetFrameCount() : 0;
+}
