@@ -8,9 +8,11 @@
 #include "platform/Exception.h"
 #include "platform/PopupMenu.h"
 #include "platform/media/tests/TestVideos.h"
+#include "playback/BitmapButton.h"
 #include "playback/CapturedFrame.h"
 #include "playback/ImageViewer.h"
 #include "playback/MediaPlayView.h"
+#include "playback/PlayControlView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -496,4 +498,22 @@ TEST_F(GridTest, DoubleClickOpensTheViewerOnThePanesFrame)
     });
     QTest::mouseDClick(pane, Qt::LeftButton, {}, pane->rect().center());
     EXPECT_TRUE(seen);
+}
+
+TEST_F(GridTest, TransportButtonsAreOffWhileTheGridShows)
+{
+    auto* bar = new CPlayControlView(&frame.document, &frame);
+    bar->setGeometry(0, 480, 640, 50);
+    bar->OnInitialUpdate();
+    frame.playControlView = bar;
+    Open(100, 10);
+    for (const int count : { 4, 25 }) {
+        view->SetLayout(TRUE, count, FALSE);
+        for (UINT id : { IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY })
+            EXPECT_FALSE(bar->GetButton(id)->isEnabled()) << id << " with " << count;
+        EXPECT_TRUE(bar->GetButton(IDC_GO_END)->isEnabled());
+    }
+    view->SetLayout(FALSE, 1, FALSE);
+    for (UINT id : { IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY })
+        EXPECT_TRUE(bar->GetButton(id)->isEnabled()) << id;
 }
