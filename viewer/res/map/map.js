@@ -1,0 +1,105 @@
+// The viewer's map page: the seven functions the viewer calls, drawn with Leaflet.
+// The viewer only ever calls into the page; the page never calls back and reads nothing of it.
+(function () {
+  'use strict';
+
+  var map = null;
+  var wholeLayer = null; // start markers of all recordings
+  var routeLayer = null; // the current recording's route and its markers
+  var routeLine = null;
+  var routeMarkers = [];
+  var contentMarkers = [];
+  var homeMarker = null;
+  var currentMarker = null;
+  var currentIndex = -1;
+
+  function LatLng(latitude, longitude) {
+    this.lat = Number(latitude);
+    this.lng = Number(longitude);
+  }
+  function valid(p) {
+    return p && isFinite(p.lat) && isFinite(p.lng) && Math.abs(p.lat) <= 90 && Math.abs(p.lng) <= 180;
+  }
+  // Texts from the recorder become text nodes, never markup.
+  function label(info) {
+    var span = document.createElement('span');
+    span.textContent = info && info.length ? Array.prototype.join.call(info, ' ') : '';
+    return span;
+  }
+
+  function start() {
+    map = L.map('map', { zoomControl: true, attributionControl: false, preferCanvas: true, zoomAnimation: false,
+                         fadeAnimation: false, markerZoomAnimation: false })
+      .setView([36.5, 127.8], 7);
+    if (window.QUORVEL_TILE_URL)
+      L.tileLayer(window.QUORVEL_TILE_URL, { maxZoom: 19 }).addTo(map);
+    L.control.scale({ imperial: false }).addTo(map);
+    wholeLayer = L.layerGroup().addTo(map);
+    routeLayer = L.layerGroup().addTo(map);
+    homeMarker = L.circleMarker(map.getCenter(), { radius: 6, color: '#556', weight: 2, fillOpacity: 0.3 })
+      .addTo(map);
+  }
+
+  window.NLatLng = LatLng;
+  window.GLatLng = LatLng;
+
+  window.initWholeRoute = function () {
+    wholeLayer.clearLayers();
+    contentMarkers = [];
+  };
+  window.createContentMarker = function (pos, index, info) {
+    if (!valid(pos)) return;
+    var m = L.circleMarker([pos.lat, pos.lng], { radius: 7, color: '#b4232a', weight: 2, fillColor: '#e03e45',
+                                                 fillOpacity: 0.8 });
+    m.bindTooltip(label(info));
+    m.addTo(wholeLayer);
+    contentMarkers[Number(index)] = m;
+  };
+  window.initSingleRoute = function () {
+    routeLayer.clearLayers();
+    routeMarkers = [];
+    routeLine = L.polyline([], { color: '#1e6bd6', weight: 3, opacity: 0.8 }).addTo(routeLayer);
+    currentMarker = null;
+    currentIndex = -1;
+  };
+  window.clearHomeMarker = function () {
+    if (homeMarker) {
+      map.removeLayer(homeMarker);
+      homeMarker = null;
+    }
+  };
+  window.createMarker = function (pos, index, info) {
+    if (!valid(pos)) return;
+    var m = L.circleMarker([pos.lat, pos.lng], { radius: 3, color: '#1e6bd6', weight: 1, fillOpacity: 0.6 });
+    m.bindTooltip(label(info));
+    m.addTo(routeLayer);
+    routeMarkers[Number(index)] = m;
+    if (routeLine) routeLine.addLatLng([pos.lat, pos.lng]);
+  };
+  window.setMapPosition = function (pos) {
+    if (!valid(pos)) return;
+    map.panTo([pos.lat, pos.lng], { animate: false });
+  };
+  window.setCurrentPosition = function (index) {
+    var m = routeMarkers[Number(index)];
+    if (!m) return;
+    currentIndex = Number(index);
+    if (!currentMarker) {
+      currentMarker = L.circleMarker(m.getLatLng(), { radius: 8, color: '#1c2533', weight: 3, fillColor: '#ffd400',
+                                                      fillOpacity: 1 }).addTo(routeLayer);
+    } else {
+      currentMarker.setLatLng(m.getLatLng());
+    }
+    currentMarker.bringToFront();
+  };
+
+  // What the page shows, for anyone who inspects it (the viewer itself never asks).
+  window.quorvelMapState = function () {
+    var c = map.getCenter();
+    return { contentMarkers: contentMarkers.filter(Boolean).length, routeMarkers: routeMarkers.filter(Boolean).length,
+             routePoints: routeLine ? routeLine.getLatLngs().length : 0, current: currentIndex,
+             home: homeMarker !== null, center: [c.lat, c.lng] };
+  };
+
+  start();
+})();
