@@ -184,6 +184,7 @@ void CMapView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         [self, navigation](const QVariant& result) {
             if (!self || !self->m_browser || navigation != self->m_navigation || result.toInt() != 1)
                 return;
+            self->m_loadedNavigation = navigation;
             self->OnDocumentComplete();
         });
 }

@@ -71,6 +71,8 @@ public:
     int IsRoutesDrawn() const { return m_routesDrawn; }
     int GetCurrentFix() const { return m_currentFix; }
     Page CurrentPage() const { return m_page; }
+    // True once the page last navigated to has completed.
+    bool IsCurrentPageLoaded() const { return m_loadedNavigation == m_navigation; }
     QUrl CurrentUrl() const { return m_target; }
     QWebEngineView* Browser() const { return m_browser; }
     // Sees every page call in the order it is handed to the page (tests).
@@ -117,6 +119,7 @@ private:
     Page m_page = Page::None;
     QUrl m_target;
     quint64 m_navigation = 0; // counts navigations, so a late answer of an old page is ignored
+    quint64 m_loadedNavigation = 0;
     bool m_hadDocument = false;
 
     // The newest connectivity checker.

@@ -12,6 +12,7 @@
   var homeMarker = null;
   var currentMarker = null;
   var currentIndex = -1;
+  var zoomToRoute = false; // the first centring of a new route also zooms in to street level
 
   function LatLng(latitude, longitude) {
     this.lat = Number(latitude);
@@ -61,6 +62,7 @@
     routeLine = L.polyline([], { color: '#1e6bd6', weight: 3, opacity: 0.8 }).addTo(routeLayer);
     currentMarker = null;
     currentIndex = -1;
+    zoomToRoute = true;
   };
   window.clearHomeMarker = function () {
     if (homeMarker) {
@@ -78,7 +80,8 @@
   };
   window.setMapPosition = function (pos) {
     if (!valid(pos)) return;
-    map.panTo([pos.lat, pos.lng], { animate: false });
+    map.setView([pos.lat, pos.lng], zoomToRoute ? 15 : map.getZoom(), { animate: false });
+    zoomToRoute = false;
   };
   window.setCurrentPosition = function (index) {
     var m = routeMarkers[Number(index)];
