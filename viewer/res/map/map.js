@@ -7,6 +7,8 @@
   var wholeLayer = null; // start markers of all recordings
   var routeLayer = null; // the current recording's route and its markers
   var routeLine = null;
+  var routePoints = []; // the route line's points, handed to the line once per script run
+  var routeLinePending = false;
   var routeMarkers = [];
   var contentMarkers = [];
   var homeMarker = null;
@@ -35,8 +37,19 @@
     if (window.QUORVEL_TILE_URL)
       L.tileLayer(window.QUORVEL_TILE_URL, { maxZoom: 19 }).addTo(map);
     L.control.scale({ imperial: false }).addTo(map);
-    wholeLayer = L.layerGroup().addTo(map);
-    routeLayer = L.layerGroup().addTo(map);
+    wholeLayer = L.featureGroup().addTo(map);
+    routeLayer = L.featureGroup().addTo(map);
+    // A marker gets its tooltip when the pointer first reaches it: thousands of route markers
+    // then cost no tooltip each.
+    var hover = function (e) {
+      var m = e.layer;
+      if (m && m.quorvelInfo && !m.getTooltip()) {
+        m.bindTooltip(label(m.quorvelInfo));
+        m.openTooltip();
+      }
+    };
+    wholeLayer.on('mouseover', hover);
+    routeLayer.on('mouseover', hover);
     homeMarker = L.circleMarker(map.getCenter(), { radius: 6, color: '#556', weight: 2, fillOpacity: 0.3 })
       .addTo(map);
   }
@@ -52,13 +65,14 @@
     if (!valid(pos)) return;
     var m = L.circleMarker([pos.lat, pos.lng], { radius: 7, color: '#b4232a', weight: 2, fillColor: '#e03e45',
                                                  fillOpacity: 0.8 });
-    m.bindTooltip(label(info));
+    m.quorvelInfo = info;
     m.addTo(wholeLayer);
     contentMarkers[Number(index)] = m;
   };
   window.initSingleRoute = function () {
     routeLayer.clearLayers();
     routeMarkers = [];
+    routePoints = [];
     routeLine = L.polyline([], { color: '#1e6bd6', weight: 3, opacity: 0.8 }).addTo(routeLayer);
     currentMarker = null;
     currentIndex = -1;
@@ -73,10 +87,19 @@
   window.createMarker = function (pos, index, info) {
     if (!valid(pos)) return;
     var m = L.circleMarker([pos.lat, pos.lng], { radius: 3, color: '#1e6bd6', weight: 1, fillOpacity: 0.6 });
-    m.bindTooltip(label(info));
+    m.quorvelInfo = info;
     m.addTo(routeLayer);
     routeMarkers[Number(index)] = m;
-    if (routeLine) routeLine.addLatLng([pos.lat, pos.lng]);
+    // Growing the line point by point would project the whole line again for every fix; the
+    // points go to the line together once the viewer's current run of calls is done.
+    routePoints.push([pos.lat, pos.lng]);
+    if (!routeLinePending) {
+      routeLinePending = true;
+      Promise.resolve().then(function () {
+        routeLinePending = false;
+        if (routeLine) routeLine.setLatLngs(routePoints);
+      });
+    }
   };
   window.setMapPosition = function (pos) {
     if (!valid(pos)) return;
