@@ -3,9 +3,12 @@
 #include "views/MapView.h"
 
 #include "catalogue/QuorvelDoc.h"
+#include "platform/PopupMenu.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "playback/PlayControlView.h"
+#include "skin/SkinFrameWnd.h"
+#include "testing/TestSkin.h"
 #include "views/MapSchemeHandler.h"
 #include "views/MapWorkers.h"
 #include "views/ScriptText.h"
@@ -322,6 +325,12 @@ TEST_F(MapViewTest, FullDrawingOfACardWithSeveralRecordings)
     EXPECT_EQ(view->FindFrameForFix(3), 30);
     EXPECT_EQ(view->FindFixForFrame(41), -1); // past the last fix
     EXPECT_EQ(view->IsMapPageDue(), 1);
+
+    // A verdict of a checker that a reload replaced is not applied.
+    view->SendMessage(WM_MAP_CONNECTIVITY, 0, 0);
+    EXPECT_EQ(view->IsOnline(), 1);
+    EXPECT_EQ(view->CurrentPage(), CMapView::Page::Map);
+    EXPECT_FALSE(view->IsTimerActive(CMapView::ID_TIMER_RECONNECT));
 }
 
 TEST_F(MapViewTest, RecordingWithFewerThanTwoFixesEndsOnTheNoRoutePicture)
@@ -538,4 +547,73 @@ TEST(MapViewReportTest, NoPageNoSize)
     image.fill(Qt::red);
     view.DrawPageToImage(image);
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+namespace
+{
+
+// A skinned main frame with its menu 128, holding the map view as its client.
+class SkinnedMapFrame : public CSkinFrameWnd, public IMainFrame
+{
+public:
+    explicit SkinnedMapFrame(CQuorvelDoc* doc)
+        : m_doc(doc)
+    {
+    }
+    BOOL OnCreateClient(platform::CreateContext*) override
+    {
+        map = new CMapView(m_doc, Client());
+        return TRUE;
+    }
+    CQuorvelDoc* GetDocument() const override { return m_doc; }
+    CProgressViewer* GetProgressViewer() override { return nullptr; }
+    int IsContinuousPlay() const override { return 0; }
+    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
+    CPlayControlView* GetPlayControlView() const override { return nullptr; }
+    IContentListView* GetContentListView() const override { return nullptr; }
+    IMapView* GetMapView() const override { return map; }
+    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return nullptr; }
+    IPrintView* GetPrintView() const override { return nullptr; }
+    int CheckContent() override { return 1; }
+    void ReloadFolder() override { }
+    void OnFrameForward() override { }
+    void OnFrameBack() override { }
+    void OnGoStart() override { }
+    void OnGoEnd() override { }
+    void OnSingleView() override { }
+    void OnMultiView4() override { }
+    void OnMultiView9() override { }
+    void OnMultiView16() override { }
+    void OnMultiView25() override { }
+    void OnSaveImage() override { }
+
+    CQuorvelDoc* m_doc;
+    CMapView* map = nullptr;
+};
+
+} // namespace
+
+TEST(MapViewMenuTest, RightClickShowsTheFramesMapMenu)
+{
+    testskin::Skin skin;
+    CQuorvelDoc doc;
+    SkinnedMapFrame frame(&doc);
+    ASSERT_TRUE(frame.LoadFrame(CSkinFrameWnd::kSkinMenuId));
+    frame.show();
+    ASSERT_NE(frame.map, nullptr);
+    platform::PopupMenuInterceptor menus;
+    QWidget* browser = frame.map->Browser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->focusProxy() != nullptr; }, kWaitMs));
+    QTest::mousePress(browser->focusProxy(), Qt::RightButton, {}, QPoint(20, 30));
+    ASSERT_EQ(menus.Count(), 1);
+    EXPECT_EQ(menus.Last().title, QString::fromUtf8("지도(&M)"));
+    EXPECT_EQ(menus.Last().owner.data(), &frame);
+    EXPECT_EQ(menus.Last().pos, browser->focusProxy()->mapToGlobal(QPoint(20, 30)));
+    // Without a frame nothing shows.
+    CMapView lone;
+    lone.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lone.Browser()->focusProxy() != nullptr; }, kWaitMs));
+    QTest::mousePress(lone.Browser()->focusProxy(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(menus.Count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return RunningMapWorkers() == 0; }, kWaitMs));
 }
