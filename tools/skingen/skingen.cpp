@@ -1,7 +1,8 @@
 // Draws the viewer's skin: caption and edge parts, caption buttons in three states, the five
 // caption menu titles in three states, the logo, the caption icons and the program icon.
 //
-//   skingen <output folder>
+//   skingen <output folder>          the skin
+//   skingen --map <output folder>    the map view's pictures (offline, no route, loading GIF)
 //
 // Files are named after their role (caption_left.png, title_file_hover.png, ...); the resource
 // file gives each its numeric id. Pixels of the key colour 255/0/255 are where the window shows
@@ -9,7 +10,9 @@
 
 #include "playback_pictures.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -21,6 +24,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -382,6 +387,268 @@ QImage ThumbnailFailed()
     return img;
 }
 
+// ---- Map view pictures: the offline picture (bitmap 145, 8 bits per pixel), the no-route picture
+// (bitmap 229, 24 bits per pixel) and the loading animation (GIF 233, 5 frames, looping), each
+// 373 x 366, the size of the map pane.
+
+constexpr int kMapW = 373;
+constexpr int kMapH = 366;
+const QColor kMapPaper(0xEE, 0xF1, 0xF5);
+const QColor kMapGrid(0xDD, 0xE3, 0xEB);
+const QColor kMapInk(0x3A, 0x46, 0x58);
+const QColor kMapSoftInk(0x7A, 0x86, 0x98);
+
+// The palette every map picture is reduced to: paper, grid, inks, accent, warning and a ramp
+// between paper and ink for the anti-aliased edges. Sixteen entries keep the GIF small.
+QVector<QRgb> MapPalette()
+{
+    QVector<QRgb> table;
+    for (const QColor& c : { kMapPaper, kMapGrid, kMapInk, kMapSoftInk, kAccent, kCloseHover,
+             QColor(0xFF, 0xFF, 0xFF), QColor(0xA9, 0xC4, 0xEC) })
+        table << c.rgb();
+    for (int i = 1; i <= 8; ++i) {
+        const double a = i / 9.0;
+        table << qRgb(int(kMapPaper.red() + (kMapInk.red() - kMapPaper.red()) * a),
+            int(kMapPaper.green() + (kMapInk.green() - kMapPaper.green()) * a),
+            int(kMapPaper.blue() + (kMapInk.blue() - kMapPaper.blue()) * a));
+    }
+    return table;
+}
+
+// A pale map-like background: paper with a grid and a few faint roads.
+void MapBackground(QPainter& p)
+{
+    p.fillRect(0, 0, kMapW, kMapH, kMapPaper);
+    p.setPen(QPen(kMapGrid, 1));
+    for (int x = 20; x < kMapW; x += 40)
+        p.drawLine(x, 0, x, kMapH);
+    for (int y = 20; y < kMapH; y += 40)
+        p.drawLine(0, y, kMapW, y);
+    p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(0, 250, kMapW, 190);
+    p.drawLine(120, 0, 170, kMapH);
+}
+
+void MapText(QPainter& p, const QRect& r, const QString& text, int pixelSize, const QColor& c, bool bold)
+{
+    QFont font(g_font);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(c);
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+QImage OfflinePicture()
+{
+    QImage img(kMapW, kMapH, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    MapBackground(p);
+    // A broken link: two rings pulled apart by a gap.
+    p.setPen(QPen(kMapInk, 7, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(108, 98, 70, 36), 18, 18);
+    p.drawRoundedRect(QRectF(195, 98, 70, 36), 18, 18);
+    p.setPen(QPen(kCloseHover, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(186, 84), QPointF(186, 148));
+    MapText(p, QRect(0, 180, kMapW, 30), QString::fromUtf8("인터넷에 연결할 수 없습니다"), 18, kMapInk, true);
+    MapText(
+        p, QRect(0, 214, kMapW, 24), QString::fromUtf8("잠시 후 다시 연결합니다"), 14, kMapSoftInk, false);
+    p.end();
+    // A full 256-entry table (the map palette, then a grey ramp) keeps the bitmap at 8 bits per
+    // pixel; with 16 colours it would be stored at 4.
+    QVector<QRgb> table = MapPalette();
+    for (int i = 0; table.size() < 256; ++i)
+        table << qRgb(i * 255 / 239, i * 255 / 239, i * 255 / 239);
+    return img.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+QImage NoRoutePicture()
+{
+    QImage img(kMapW, kMapH, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    MapBackground(p);
+    // A map pin with a dashed route that ends nowhere.
+    p.setPen(QPen(kMapSoftInk, 4, Qt::DashLine, Qt::RoundCap));
+    p.drawLine(QPointF(110, 150), QPointF(170, 120));
+    QPainterPath pin;
+    pin.moveTo(210, 160);
+    pin.cubicTo(190, 130, 180, 118, 180, 100);
+    pin.arcTo(QRectF(180, 70, 60, 60), 180, -180);
+    pin.cubicTo(240, 118, 230, 130, 210, 160);
+    p.setPen(QPen(kMapInk, 3));
+    p.setBrush(kAccent);
+    p.drawPath(pin);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawEllipse(QPointF(210, 100), 10, 10);
+    MapText(p, QRect(0, 180, kMapW, 30), QString::fromUtf8("표시할 경로가 없습니다"), 18, kMapInk, true);
+    MapText(p, QRect(0, 214, kMapW, 24), QString::fromUtf8("GPS 기록이 있는 영상을 재생하세요"), 14,
+        kMapSoftInk, false);
+    p.end();
+    return img.convertToFormat(QImage::Format_RGB888);
+}
+
+// Frame i of the loading animation: five dots, the i-th one lit.
+QImage LoadingFrame(int i)
+{
+    QImage img(kMapW, kMapH, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    MapBackground(p);
+    p.setPen(Qt::NoPen);
+    for (int d = 0; d < 5; ++d) {
+        p.setBrush(d == i ? kAccent : QColor(0xA9, 0xC4, 0xEC));
+        const double r = d == i ? 9 : 6;
+        p.drawEllipse(QPointF(130 + d * 28, 140), r, r);
+    }
+    MapText(p, QRect(0, 180, kMapW, 30), QString::fromUtf8("지도를 불러오는 중입니다"), 18, kMapInk, true);
+    p.end();
+    return img.convertToFormat(QImage::Format_Indexed8, MapPalette(), Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+// GIF's variable-length LZW code for one frame's pixels, in sub-blocks of at most 255 bytes.
+QByteArray GifLzw(const QImage& frame, int minCodeSize)
+{
+    QByteArray packed;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    int codeSize = minCodeSize + 1;
+    const int clear = 1 << minCodeSize;
+    const int end = clear + 1;
+    int next = end + 1;
+    std::unordered_map<std::uint32_t, int> table;
+    auto PutCode = [&](int code) {
+        acc |= static_cast<std::uint32_t>(code) << bits;
+        bits += codeSize;
+        while (bits >= 8) {
+            packed.append(static_cast<char>(acc & 0xFF));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    auto reset = [&] {
+        table.clear();
+        next = end + 1;
+        codeSize = minCodeSize + 1;
+    };
+    PutCode(clear);
+    int prefix = -1;
+    for (int y = 0; y < frame.height(); ++y) {
+        const uchar* line = frame.constScanLine(y);
+        for (int x = 0; x < frame.width(); ++x) {
+            const int k = line[x];
+            if (prefix < 0) {
+                prefix = k;
+                continue;
+            }
+            const std::uint32_t key
+                = (static_cast<std::uint32_t>(prefix) << 8) | static_cast<std::uint32_t>(k);
+            const auto it = table.find(key);
+            if (it != table.end()) {
+                prefix = it->second;
+                continue;
+            }
+            PutCode(prefix);
+            if (next < 4096) {
+                table.emplace(key, next++);
+                if (next > (1 << codeSize) && codeSize < 12)
+                    ++codeSize;
+            } else {
+                PutCode(clear);
+                reset();
+            }
+            prefix = k;
+        }
+    }
+    PutCode(prefix);
+    PutCode(end);
+    if (bits > 0)
+        packed.append(static_cast<char>(acc & 0xFF));
+
+    QByteArray out;
+    out.append(static_cast<char>(minCodeSize));
+    for (qsizetype i = 0; i < packed.size(); i += 255) {
+        const qsizetype n = std::min<qsizetype>(255, packed.size() - i);
+        out.append(static_cast<char>(n));
+        out.append(packed.constData() + i, n);
+    }
+    out.append('\0');
+    return out;
+}
+
+void PutLe16(QByteArray& out, int v)
+{
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+// An endlessly looping GIF89a of equally sized indexed frames sharing one palette of 16 colours.
+QByteArray Gif(const std::vector<QImage>& frames, int delayCs)
+{
+    const QVector<QRgb> palette = MapPalette();
+    QByteArray out("GIF89a");
+    PutLe16(out, frames.front().width());
+    PutLe16(out, frames.front().height());
+    out.append(static_cast<char>(0xB3)); // global table of 2^4 entries, 8-bit colour resolution
+    out.append('\0'); // background index
+    out.append('\0'); // no aspect ratio
+    for (QRgb c : palette) {
+        out.append(static_cast<char>(qRed(c)));
+        out.append(static_cast<char>(qGreen(c)));
+        out.append(static_cast<char>(qBlue(c)));
+    }
+    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (const QImage& frame : frames) {
+        out.append("\x21\xF9\x04\x04", 4); // graphic control: keep the frame, no transparency
+        PutLe16(out, delayCs);
+        out.append("\x00\x00", 2);
+        out.append('\x2C');
+        PutLe16(out, 0);
+        PutLe16(out, 0);
+        PutLe16(out, frame.width());
+        PutLe16(out, frame.height());
+        out.append('\0'); // no local table, not interlaced
+        out.append(GifLzw(frame, 4));
+    }
+    out.append('\x3B');
+    return out;
+}
+
+bool SaveBytes(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool SaveBmp(const QString& folder, const QString& name, const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP")) {
+        std::fprintf(stderr, "skingen: cannot encode %s\n", qPrintable(name));
+        return false;
+    }
+    return SaveBytes(folder, name, bytes);
+}
+
+bool DrawMapPictures(const QString& folder)
+{
+    bool ok = SaveBmp(folder, QStringLiteral("offline_145.bmp"), OfflinePicture());
+    ok &= SaveBmp(folder, QStringLiteral("noroute_229.bmp"), NoRoutePicture());
+    std::vector<QImage> frames;
+    for (int i = 0; i < 5; ++i)
+        frames.push_back(LoadingFrame(i));
+    ok &= SaveBytes(folder, QStringLiteral("loading_233.gif"), Gif(frames, 20));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -389,13 +656,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // "--map <folder>" draws the map view's pictures instead of the skin; a second folder after
+    // the skin's gets the recordings list's pictures.
+    const bool mapPictures = argc == 3 && QByteArray(argv[1]) == "--map";
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: skingen <output folder> [<list picture folder>]\n");
+        std::fprintf(stderr,
+            "usage: skingen <output folder> [<list picture folder>] | skingen --map <output folder>\n");
         return 2;
     }
-    g_out = QString::fromLocal8Bit(argv[1]);
+    g_out = QString::fromLocal8Bit(mapPictures ? argv[2] : argv[1]);
     if (!QDir().mkpath(g_out)) {
-        std::fprintf(stderr, "skingen: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "skingen: cannot create %s\n", qPrintable(g_out));
         return 1;
     }
     for (const char* file : { "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
@@ -405,6 +676,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    if (mapPictures)
+        return DrawMapPictures(g_out) ? 0 : 1;
 
     const int W = 64;
     const int H = 64;

@@ -1,0 +1,96 @@
+#include "views/FixTable.h"
+
+#include "catalogue/TimeBase.h"
+#include "platform/Exception.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <optional>
+
+namespace
+{
+
+std::optional<std::int64_t> SyncInstant(const tagDATAFILEINFO& info)
+{
+    try {
+        return TimeBase::GetInstantMs(info.syncTime);
+    } catch (const platform::Exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<std::int64_t> CFixTable::FixInstants(const tagDATAFILEINFO& info)
+{
+    std::vector<std::int64_t> instants;
+    instants.reserve(info.fixes.size());
+    for (const tagGPSINFO& fix : info.fixes) {
+        try {
+            instants.push_back(TimeBase::GetInstantMs(fix.time));
+        } catch (const platform::Exception&) {
+            instants.push_back(std::numeric_limits<std::int64_t>::min());
+        }
+    }
+    return instants;
+}
+
+void CFixTable::Clear()
+{
+    m_frameToFix.clear();
+    m_fixToFrame.clear();
+}
+
+void CFixTable::Build(const tagDATAFILEINFO& info, std::int64_t frameCount, std::int64_t frameTime)
+{
+    Clear();
+    const std::optional<std::int64_t> sync = SyncInstant(info);
+    if (!sync || info.fixes.empty() || frameCount < 0)
+        return;
+    const std::vector<std::int64_t> t = FixInstants(info);
+    const std::size_t n = t.size();
+    // Frame indices are 32-bit keys.
+    const std::int64_t last = std::min<std::int64_t>(frameCount, INT_MAX);
+    // Without wrap-around the frame clock never decreases, and once every fix lies behind it no
+    // later frame can match.
+    const bool growing = frameTime >= 0 && frameTime <= std::numeric_limits<std::int64_t>::max() / (last + 1);
+    m_frameToFix.reserve(static_cast<qsizetype>(std::min<std::int64_t>(last + 1, 1 << 22)));
+
+    std::size_t p = 0;
+    std::int64_t previous = std::numeric_limits<std::int64_t>::min();
+    for (std::int64_t f = 0; f <= last; ++f) {
+        const std::int64_t frameMs = TimeBase::GetFrameWallClockMs(*sync, f, frameTime);
+        if (frameMs < previous)
+            p = 0; // the clock went back (negative frame time): start the cursor over
+        previous = frameMs;
+        while (p < n && t[p] < frameMs)
+            ++p;
+        if (p == n) {
+            if (growing)
+                break;
+            continue;
+        }
+        if (t[p] - frameMs < 1000) {
+            const int frame = static_cast<int>(f);
+            const int fix = static_cast<int>(p);
+            m_frameToFix.insert(frame, fix);
+            m_fixToFrame.insert(fix, frame);
+        }
+    }
+}
+
+int CFixTable::FindFixForFrame(const tagDATAFILEINFO& info, int frame, std::int64_t frameTime)
+{
+    const std::optional<std::int64_t> sync = SyncInstant(info);
+    if (!sync)
+        return -1;
+    const std::int64_t frameMs = TimeBase::GetFrameWallClockMs(*sync, frame, frameTime);
+    const std::vector<std::int64_t> t = FixInstants(info);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] < frameMs)
+            continue;
+        return t[i] - frameMs < 1000 ? static_cast<int>(i) : -1;
+    }
+    return -1;
+}

@@ -1,0 +1,619 @@
+// The map view against a page that records every call it receives, served the way the viewer
+// serves its own pages; and against the map pages the viewer ships.
+#include "views/MapView.h"
+
+#include "catalogue/QuorvelDoc.h"
+#include "platform/PopupMenu.h"
+#include "platform/VirtualKeys.h"
+#include "platform/WindowMessages.h"
+#include "playback/PlayControlView.h"
+#include "skin/SkinFrameWnd.h"
+#include "testing/TestSkin.h"
+#include "views/MapSchemeHandler.h"
+#include "views/MapWorkers.h"
+#include "views/ScriptText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr int kWaitMs = 20000;
+const QString kNaver = QStringLiteral("localhost/quorvel_mapview/naver_map.html");
+const QString kGoogle = QStringLiteral("localhost/quorvel_mapview/google_map_world.html");
+
+// A page with the seven functions that records each call with its arguments as the page sees
+// them (coordinates as numbers, texts as strings).
+const char* kRecordingPage = R"(<!DOCTYPE html><html><body><script>
+window.calls = [];
+function NLatLng(a, b) { this.p = ['N', a, b]; }
+function GLatLng(a, b) { this.p = ['G', a, b]; }
+function rec() { window.calls.push(Array.prototype.slice.call(arguments)); }
+function initWholeRoute() { rec('initWholeRoute'); }
+function createContentMarker(p, i, info) { rec('createContentMarker', p.p, i, info); }
+function initSingleRoute() { rec('initSingleRoute'); }
+function clearHomeMarker() { rec('clearHomeMarker'); }
+function createMarker(p, i, info) { rec('createMarker', p.p, i, info); }
+function setMapPosition(p) { rec('setMapPosition', p.p); }
+function setCurrentPosition(i) { rec('setCurrentPosition', i); }
+</script></body></html>)";
+
+// The graph and the control bar as far as the map view reaches them: they record their keys.
+class KeyGraph : public IAccelSensorGraphView
+{
+public:
+    void OnKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); }
+    void RebuildGraph() override { }
+    void ResetGraph() override { }
+    void RenderSnapshot(QImage&) override { }
+    int FindSampleForFrame(int) const override { return -1; }
+    std::vector<UINT> keys;
+};
+
+class KeyControlBar : public CPlayControlView
+{
+public:
+    using CPlayControlView::CPlayControlView;
+    void OnKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); }
+    std::vector<UINT> keys;
+};
+
+class FakeFrame : public QWidget, public IMainFrame
+{
+public:
+    explicit FakeFrame(CQuorvelDoc* doc)
+        : m_doc(doc)
+        , controlBar(new KeyControlBar(nullptr, this))
+    {
+        resize(373, 373);
+    }
+    CQuorvelDoc* GetDocument() const override { return m_doc; }
+    CProgressViewer* GetProgressViewer() override { return nullptr; }
+    int IsContinuousPlay() const override { return 0; }
+    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
+    CPlayControlView* GetPlayControlView() const override { return controlBar; }
+    IContentListView* GetContentListView() const override { return nullptr; }
+    IMapView* GetMapView() const override { return map; }
+    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return const_cast<KeyGraph*>(&graph); }
+    IPrintView* GetPrintView() const override { return nullptr; }
+    int CheckContent() override { return 1; }
+    void ReloadFolder() override { }
+    void OnFrameForward() override { }
+    void OnFrameBack() override { }
+    void OnGoStart() override { }
+    void OnGoEnd() override { }
+    void OnSingleView() override { }
+    void OnMultiView4() override { }
+    void OnMultiView9() override { }
+    void OnMultiView16() override { }
+    void OnMultiView25() override { }
+    void OnSaveImage() override { }
+
+    CQuorvelDoc* m_doc;
+    KeyControlBar* controlBar;
+    KeyGraph graph;
+    CMapView* map = nullptr;
+};
+
+struct Recording {
+    int startSecond; // start time 13:14:<startSecond>
+    int fixes; // one a second from the start
+    QByteArray dateField = "230112"; // ddmmyy of the fixes
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A card: one video per recording and its data file (sync line, fixes one a second 0.001 degrees
+// apart, one accelerometer line so that a recording without fixes still loads).
+void WriteCard(const QString& root, const std::vector<Recording>& recordings)
+{
+    for (const Recording& r : recordings) {
+        const QString stem = QStringLiteral("20120123_1314%1N").arg(r.startSecond, 2, 10, QLatin1Char('0'));
+        WriteFile(root + QLatin1Char('/') + stem + QStringLiteral(".avi"),
+            QByteArray("RIFF\x04\0\0\0AVI LIST", 16));
+        QByteArray data = QStringLiteral("$SYNCTIME,1314%1.000,120123,\r\n")
+                              .arg(r.startSecond, 2, 10, QLatin1Char('0'))
+                              .toLatin1();
+        for (int i = 0; i < r.fixes; ++i) {
+            const int s = r.startSecond + i;
+            data += QStringLiteral("$GPRMC,13%1%2.000,A,%3,N,12700.0000,E,10.5,123.9,")
+                        .arg(14 + s / 60, 2, 10, QLatin1Char('0'))
+                        .arg(s % 60, 2, 10, QLatin1Char('0'))
+                        .arg(QString::number(3730.0 + i * 0.06, 'f', 4))
+                        .toLatin1()
+                + r.dateField + ",,,A\r\n";
+        }
+        data += QStringLiteral("$ACCELERATOR,1314%1.000,120123,0.01,-0.98,0.12,\r\n")
+                    .arg(r.startSecond, 2, 10, QLatin1Char('0'))
+                    .toLatin1();
+        WriteFile(root + QStringLiteral("/data/") + stem + QStringLiteral(".dat"), data);
+    }
+}
+
+class MapViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        oldTz = qgetenv("TZ");
+        qputenv("TZ", "UTC");
+        tzset();
+        QSettings().clear();
+        MapSchemeHandler::SetTestFile(QStringLiteral("/quorvel_mapview/naver_map.html"), kRecordingPage);
+        MapSchemeHandler::SetTestFile(
+            QStringLiteral("/quorvel_mapview/google_map_world.html"), kRecordingPage);
+        doc = std::make_unique<CQuorvelDoc>();
+        frame = std::make_unique<FakeFrame>(doc.get());
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        doc.reset();
+        MapSchemeHandler::ClearTestFiles();
+        // Workers end on their own within their bounds; let none outlive the test.
+        EXPECT_TRUE(QTest::qWaitFor([] { return RunningMapWorkers() == 0; }, kWaitMs));
+        qputenv("TZ", oldTz);
+        tzset();
+    }
+
+    void LoadCard(const std::vector<Recording>& recordings)
+    {
+        WriteCard(card.path(), recordings);
+        doc->SetFolder(card.path());
+        doc->ReloadRecordings();
+    }
+
+    // The view as the frame makes it: created, shown, then its initial update (no recording
+    // current yet, so it settles on the no-route picture).
+    void MakeView()
+    {
+        view = new CMapView(doc.get(), frame.get());
+        frame->map = view;
+        view->resize(373, 373);
+        view->SetScriptObserver([this](const QString& text) {
+            // Calls of a route drawing that overtook the map page's loading never reach it.
+            if (view->CurrentPage() == CMapView::Page::Map && view->IsCurrentPageLoaded())
+                mapCalls << text;
+        });
+        frame->show();
+        view->OnInitialUpdate();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->CurrentPage() == CMapView::Page::NoRoute && view->IsCurrentPageLoaded(); },
+            kWaitMs));
+        ASSERT_EQ(view->IsOnline(), 1);
+    }
+
+    // Opens recording index at frame and waits for the routes to be drawn on the map page.
+    void OpenAndDraw(int index, qint64 frameNumber, qint64 frameCount = 100, qint64 frameTime = 1000000)
+    {
+        doc->SetCurrentIndex(index);
+        doc->SetFrameCount(frameCount);
+        doc->SetFrameTime(frameTime);
+        doc->SetCurrentFrame(frameNumber);
+        view->Reload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MapDrawn(); }, kWaitMs));
+    }
+
+    // The map page has loaded and its own route drawing (100 ms after) has run.
+    bool MapDrawn() const
+    {
+        return view->CurrentPage() == CMapView::Page::Map && view->IsCurrentPageLoaded()
+            && !view->IsTimerActive(CMapView::ID_TIMER_ROUTE) && view->IsRoutesDrawn() == 1;
+    }
+
+    // Runs script on the page and returns its result.
+    QVariant Evaluate(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        view->Browser()->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        return result;
+    }
+
+    // The calls the page has received so far.
+    QJsonArray PageCalls()
+    {
+        return QJsonDocument::fromJson(
+            Evaluate(QStringLiteral("JSON.stringify(window.calls || [])")).toString().toUtf8())
+            .array();
+    }
+
+    QJsonArray WaitForPageCalls(int count)
+    {
+        QJsonArray calls;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                calls = PageCalls();
+                return calls.size() >= count;
+            },
+            kWaitMs));
+        return calls;
+    }
+
+    static QStringList Names(const QJsonArray& calls)
+    {
+        QStringList names;
+        for (const QJsonValue& c : calls)
+            names << c.toArray().at(0).toString();
+        return names;
+    }
+
+    void PressKey(Qt::Key key)
+    {
+        QWidget* target = view->Browser()->focusProxy() ? view->Browser()->focusProxy() : view->Browser();
+        QTest::keyClick(target, key);
+    }
+
+    QByteArray oldTz;
+    QTemporaryDir card;
+    std::unique_ptr<CQuorvelDoc> doc;
+    std::unique_ptr<FakeFrame> frame;
+    CMapView* view = nullptr;
+    QStringList mapCalls;
+};
+
+} // namespace
+
+TEST_F(MapViewTest, FullDrawingOfACardWithSeveralRecordings)
+{
+    // Recording 1 has no fix (no start marker), recording 2 one fix, the current one five.
+    LoadCard({ { 10, 5 }, { 20, 0 }, { 30, 1 } });
+    ASSERT_EQ(doc->GetInfoArray().size(), 3u);
+    MakeView();
+    // Frame 25 at 10 frames a second is 2.5 s in: fix 3 (at 3 s) is the position's fix.
+    OpenAndDraw(0, 25);
+
+    const auto& infos = doc->GetInfoArray();
+    const auto& fixes = infos[0].fixes;
+    QStringList expected { ScriptText::InitWholeRoute(),
+        ScriptText::CreateContentMarker(MapPageForm::Naver, infos[0].fixes[0], 0),
+        ScriptText::CreateContentMarker(MapPageForm::Naver, infos[2].fixes[0], 2),
+        ScriptText::InitSingleRoute(), ScriptText::ClearHomeMarker() };
+    for (int i = 0; i < 5; ++i)
+        expected << ScriptText::CreateMarker(MapPageForm::Naver, fixes[static_cast<size_t>(i)], i);
+    expected << ScriptText::SetMapPosition(MapPageForm::Naver, fixes[0])
+             << QStringLiteral("setCurrentPosition(3)")
+             << ScriptText::SetMapPosition(MapPageForm::Naver, fixes[3]);
+    EXPECT_EQ(mapCalls.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(
+        mapCalls[1].startsWith(QStringLiteral("createContentMarker(new NLatLng(37.500000, 127.000000), 0, "
+                                              "new Array('2012/01/23', '13:14:10'))")))
+        << mapCalls[1].toStdString();
+
+    // The page received exactly these calls, in this order, with these arguments.
+    const QJsonArray calls = WaitForPageCalls(expected.size());
+    EXPECT_EQ(Names(calls).join(QLatin1Char(' ')).toStdString(),
+        QStringList({ "initWholeRoute", "createContentMarker", "createContentMarker", "initSingleRoute",
+                        "clearHomeMarker", "createMarker", "createMarker", "createMarker", "createMarker",
+                        "createMarker", "setMapPosition", "setCurrentPosition", "setMapPosition" })
+            .join(QLatin1Char(' '))
+            .toStdString());
+    EXPECT_EQ(calls[2].toArray()[2].toInt(), 2);
+    EXPECT_EQ(calls[2].toArray()[3].toArray()[1].toString(), QStringLiteral("13:14:30"));
+    EXPECT_EQ(calls[8].toArray()[2].toInt(), 3);
+    EXPECT_DOUBLE_EQ(calls[12].toArray()[1].toArray()[1].toDouble(), fixes[3].latitude);
+
+    // The tables: frames 0..100 at 100 ms, fixes a second apart.
+    EXPECT_EQ(view->GetCurrentFix(), 3);
+    EXPECT_EQ(view->FindFixForFrame(0), 0);
+    EXPECT_EQ(view->FindFixForFrame(25), 3);
+    EXPECT_EQ(view->FindFrameForFix(3), 30);
+    EXPECT_EQ(view->FindFixForFrame(41), -1); // past the last fix
+    EXPECT_EQ(view->IsMapPageDue(), 1);
+
+    // A verdict of a checker that a reload replaced is not applied.
+    view->SendMessage(WM_MAP_CONNECTIVITY, 0, 0);
+    EXPECT_EQ(view->IsOnline(), 1);
+    EXPECT_EQ(view->CurrentPage(), CMapView::Page::Map);
+    EXPECT_FALSE(view->IsTimerActive(CMapView::ID_TIMER_RECONNECT));
+}
+
+TEST_F(MapViewTest, RecordingWithFewerThanTwoFixesEndsOnTheNoRoutePicture)
+{
+    LoadCard({ { 10, 1 }, { 20, 5 } });
+    MakeView();
+    doc->SetCurrentIndex(0);
+    doc->SetFrameCount(100);
+    doc->SetFrameTime(1000000);
+    view->Reload();
+    // The map page first (the picture made the map page due), then the no-route picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->CurrentPage() == CMapView::Page::Map; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->CurrentPage() == CMapView::Page::NoRoute && view->IsCurrentPageLoaded()
+                && !view->IsTimerActive(CMapView::ID_TIMER_ROUTE);
+        },
+        kWaitMs));
+    EXPECT_EQ(view->IsRoutesDrawn(), 0);
+    EXPECT_EQ(view->IsMapPageDue(), 1);
+    EXPECT_TRUE(mapCalls.isEmpty()) << mapCalls.join(QLatin1Char('|')).toStdString();
+    // The picture's own route drawing changed nothing: it stays.
+    EXPECT_EQ(view->CurrentPage(), CMapView::Page::NoRoute);
+}
+
+TEST_F(MapViewTest, GoogleFormUsesDecimalCoordinates)
+{
+    LoadCard({ { 10, 3 } });
+    doc->SetMapPage(kGoogle);
+    MakeView();
+    OpenAndDraw(0, 0);
+    ASSERT_FALSE(mapCalls.isEmpty());
+    for (const QString& call : mapCalls)
+        EXPECT_FALSE(call.contains(QLatin1String("NLatLng"))) << call.toStdString();
+    EXPECT_TRUE(mapCalls.contains(QStringLiteral(
+        "createMarker(new GLatLng(37.501000, 127.000000), 1, new Array('2012/01/23', '13:14:11'))")))
+        << mapCalls.join(QLatin1Char('\n')).toStdString();
+    const QJsonArray calls = WaitForPageCalls(mapCalls.size());
+    EXPECT_EQ(calls[1].toArray()[1].toArray()[0].toString(), QStringLiteral("G"));
+}
+
+TEST_F(MapViewTest, PositionFollowsPlaybackAndTheArrowKeysStepFromFixToFix)
+{
+    LoadCard({ { 10, 5 } });
+    MakeView();
+    OpenAndDraw(0, 0);
+    const int drawn = WaitForPageCalls(mapCalls.size()).size();
+    EXPECT_EQ(view->GetCurrentFix(), 0);
+
+    // Playback moves to 2.2 s: fix 3 (3 s) becomes current through a worker.
+    doc->SetCurrentFrame(22);
+    doc->UpdateAllViews(nullptr);
+    EXPECT_EQ(view->GetCurrentFix(), 3);
+    QJsonArray calls = WaitForPageCalls(drawn + 2);
+    EXPECT_EQ(calls[drawn].toArray(), QJsonArray({ "setCurrentPosition", 3 }));
+    EXPECT_EQ(calls[drawn + 1].toArray()[0].toString(), QStringLiteral("setMapPosition"));
+    // The same fix again sends nothing.
+    doc->SetCurrentFrame(25);
+    doc->UpdateAllViews(nullptr);
+
+    // Left goes to the highest frame of fix 2; Right back to fix 3's.
+    PressKey(Qt::Key_Left);
+    EXPECT_EQ(view->GetCurrentFix(), 2);
+    EXPECT_EQ(doc->GetCurrentFrame(), view->FindFrameForFix(2));
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(view->GetCurrentFix(), 3);
+    EXPECT_EQ(doc->GetCurrentFrame(), 30);
+    calls = WaitForPageCalls(drawn + 6);
+    EXPECT_EQ(calls[drawn + 2].toArray(), QJsonArray({ "setCurrentPosition", 2 }));
+    EXPECT_EQ(calls[drawn + 4].toArray(), QJsonArray({ "setCurrentPosition", 3 }));
+    EXPECT_EQ(calls.size(), drawn + 6);
+
+    // With the position display off the page stops following, but the keys still work.
+    doc->SetShowPosition(0);
+    doc->SetCurrentFrame(5);
+    doc->UpdateAllViews(nullptr);
+    EXPECT_EQ(view->GetCurrentFix(), 3);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(view->GetCurrentFix(), 4);
+    PressKey(Qt::Key_Right); // the last fix: nothing
+    EXPECT_EQ(view->GetCurrentFix(), 4);
+
+    // Keys for the graph and the control bar are handed on; F5 reloads nothing.
+    for (Qt::Key key : { Qt::Key_Space, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete, Qt::Key_Up, Qt::Key_Down })
+        PressKey(key);
+    EXPECT_EQ(frame->graph.keys, std::vector<UINT>({ VK_SPACE, VK_HOME, VK_END, VK_DELETE }));
+    EXPECT_EQ(frame->controlBar->keys, std::vector<UINT>({ VK_UP, VK_DOWN }));
+    PressKey(Qt::Key_F5);
+    EXPECT_EQ(view->CurrentPage(), CMapView::Page::Map);
+    EXPECT_EQ(view->IsPageComplete(), 1);
+}
+
+TEST_F(MapViewTest, HostileDateTextArrivesAsTextAndRunsNothing)
+{
+    // The date field of every fix makes the date text 20")/\'/</ : a quote of each kind, a
+    // backslash and the start of an end tag.
+    LoadCard({ { 10, 3, QByteArray("</\\'\")") } });
+    const QString dateText = doc->GetInfoArray()[0].fixes[0].dateText;
+    ASSERT_TRUE(dateText.contains(QLatin1Char('\'')) && dateText.contains(QLatin1Char('\\'))
+        && dateText.contains(QLatin1String("</")))
+        << dateText.toStdString();
+    MakeView();
+    OpenAndDraw(0, 0);
+    const QJsonArray calls = WaitForPageCalls(mapCalls.size());
+    ASSERT_EQ(calls.size(), mapCalls.size());
+    int markers = 0;
+    for (const QJsonValue& call : calls) {
+        const QJsonArray c = call.toArray();
+        if (c[0].toString() == QLatin1String("createMarker")) {
+            EXPECT_EQ(c[3].toArray()[0].toString(), dateText);
+            ++markers;
+        }
+    }
+    EXPECT_EQ(markers, 3);
+    EXPECT_EQ(Evaluate(QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+}
+
+TEST_F(MapViewTest, OfflineStartRetriesUntilTheServerAnswers)
+{
+    // A port nobody listens on yet.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+    LoadCard({ { 10, 3 } });
+    doc->SetMapPage(host + QStringLiteral("/quorvel_mapview/naver_map.html"));
+    doc->SetCurrentIndex(0);
+    doc->SetFrameCount(100);
+    doc->SetFrameTime(1000000);
+
+    view = new CMapView(doc.get(), frame.get());
+    view->SetScriptObserver([this](const QString& text) {
+        if (view->CurrentPage() == CMapView::Page::Map)
+            mapCalls << text;
+    });
+    frame->show();
+    view->SetMapPageDue(1);
+    view->OnInitialUpdate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->CurrentPage() == CMapView::Page::Offline; }, kWaitMs));
+    EXPECT_EQ(view->IsOnline(), 0);
+    EXPECT_TRUE(view->IsTimerActive(CMapView::ID_TIMER_RECONNECT));
+
+    // The map server comes up; the retry after 5 seconds finds it and loads the map page.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                const QByteArray body(kRecordingPage);
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MapDrawn(); }, kWaitMs));
+    EXPECT_EQ(view->IsOnline(), 1);
+    EXPECT_EQ(view->CurrentPage(), CMapView::Page::Map);
+    EXPECT_EQ(view->CurrentUrl(),
+        QUrl(QStringLiteral("http://") + host + QStringLiteral("/quorvel_mapview/naver_map.html")));
+    const QJsonArray calls = WaitForPageCalls(mapCalls.size());
+    EXPECT_EQ(Names(calls).first(), QStringLiteral("initWholeRoute"));
+    EXPECT_EQ(Names(calls).last(), QStringLiteral("setMapPosition"));
+}
+
+TEST_F(MapViewTest, ShippedPageDrawsRouteMarkersAndPosition)
+{
+    MapSchemeHandler::ClearTestFiles();
+    LoadCard({ { 10, 6 }, { 30, 2 } });
+    MakeView();
+    OpenAndDraw(0, 35); // 3.5 s: fix 4
+    QJsonObject state;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            state = QJsonDocument::fromJson(
+                Evaluate(QStringLiteral("JSON.stringify(window.quorvelMapState ? quorvelMapState() : {})"))
+                    .toString()
+                    .toUtf8())
+                        .object();
+            return state.value(QStringLiteral("current")).toInt(-1) == 4;
+        },
+        kWaitMs))
+        << QJsonDocument(state).toJson().toStdString();
+    EXPECT_EQ(state.value(QStringLiteral("routeMarkers")).toInt(), 6);
+    EXPECT_EQ(state.value(QStringLiteral("routePoints")).toInt(), 6);
+    EXPECT_EQ(state.value(QStringLiteral("contentMarkers")).toInt(), 2);
+    EXPECT_FALSE(state.value(QStringLiteral("home")).toBool());
+    const QJsonArray center = state.value(QStringLiteral("center")).toArray();
+    EXPECT_NEAR(center[0].toDouble(), doc->GetInfoArray()[0].fixes[4].latitude, 1e-4);
+
+    // The report can take the page's size and picture.
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(view->GetPageSize(&width, &height), S_OK);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view->DrawPageToImage(image);
+}
+
+TEST(MapViewReportTest, NoPageNoSize)
+{
+    CMapView view;
+    int width = -1;
+    int height = -1;
+    EXPECT_EQ(view.GetPageSize(&width, &height), E_UNEXPECTED);
+    EXPECT_EQ(width, -1);
+    QImage image(10, 10, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    view.DrawPageToImage(image);
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+namespace
+{
+
+// A skinned main frame with its menu 128, holding the map view as its client.
+class SkinnedMapFrame : public CSkinFrameWnd, public IMainFrame
+{
+public:
+    explicit SkinnedMapFrame(CQuorvelDoc* doc)
+        : m_doc(doc)
+    {
+    }
+    BOOL OnCreateClient(platform::CreateContext*) override
+    {
+        map = new CMapView(m_doc, Client());
+        return TRUE;
+    }
+    CQuorvelDoc* GetDocument() const override { return m_doc; }
+    CProgressViewer* GetProgressViewer() override { return nullptr; }
+    int IsContinuousPlay() const override { return 0; }
+    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
+    CPlayControlView* GetPlayControlView() const override { return nullptr; }
+    IContentListView* GetContentListView() const override { return nullptr; }
+    IMapView* GetMapView() const override { return map; }
+    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return nullptr; }
+    IPrintView* GetPrintView() const override { return nullptr; }
+    int CheckContent() override { return 1; }
+    void ReloadFolder() override { }
+    void OnFrameForward() override { }
+    void OnFrameBack() override { }
+    void OnGoStart() override { }
+    void OnGoEnd() override { }
+    void OnSingleView() override { }
+    void OnMultiView4() override { }
+    void OnMultiView9() override { }
+    void OnMultiView16() override { }
+    void OnMultiView25() override { }
+    void OnSaveImage() override { }
+
+    CQuorvelDoc* m_doc;
+    CMapView* map = nullptr;
+};
+
+} // namespace
+
+TEST(MapViewMenuTest, RightClickShowsTheFramesMapMenu)
+{
+    testskin::Skin skin;
+    CQuorvelDoc doc;
+    SkinnedMapFrame frame(&doc);
+    ASSERT_TRUE(frame.LoadFrame(CSkinFrameWnd::kSkinMenuId));
+    frame.show();
+    ASSERT_NE(frame.map, nullptr);
+    platform::PopupMenuInterceptor menus;
+    QWidget* browser = frame.map->Browser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->focusProxy() != nullptr; }, kWaitMs));
+    QTest::mousePress(browser->focusProxy(), Qt::RightButton, {}, QPoint(20, 30));
+    ASSERT_EQ(menus.Count(), 1);
+    EXPECT_EQ(menus.Last().title, QString::fromUtf8("지도(&M)"));
+    EXPECT_EQ(menus.Last().owner.data(), &frame);
+    EXPECT_EQ(menus.Last().pos, browser->focusProxy()->mapToGlobal(QPoint(20, 30)));
+    // Without a frame nothing shows.
+    CMapView lone;
+    lone.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lone.Browser()->focusProxy() != nullptr; }, kWaitMs));
+    QTest::mousePress(lone.Browser()->focusProxy(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(menus.Count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return RunningMapWorkers() == 0; }, kWaitMs));
+}
