@@ -22,6 +22,7 @@
 class CQuorvelDoc;
 class CMediaPlayView;
 class CPlayControlView;
+class CGraphPlayer;
 
 class CMainFrame : public CSkinFrameWnd, public IMainFrame
 {
@@ -48,6 +49,16 @@ public:
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // What the software-update command runs: the update dialog (the downloaded program's path
+    // when it ended with IDOK, else ""), the signature check and the start of the program.
+    struct UpdateServices {
+        std::function<QString(const QString& programFolder)> runDialog;
+        std::function<bool(const QString& path, QString* error)> verify;
+        std::function<BOOL(const QString& path)> launch;
+    };
+    static UpdateServices DefaultUpdateServices();
+    void SetUpdateServices(UpdateServices services) { m_updateServices = std::move(services); }
 
     // Replaces the view classes before the window is created (tests use failing or probing ones).
     void SetViewFactories(ViewFactories factories) { m_factories = std::move(factories); }
@@ -81,7 +92,8 @@ public:
     CMultiViewSplitter& RightSplitter() { return m_wndRightSplitter; }
     bool IsLayoutReady() const { return m_layoutReady != 0; }
 
-    // Commands that the views call as operations.
+    // Commands that the views call as operations. 1 when there is something to print or save: a
+    // recording open and, in the grid, a selected pane; otherwise the reason is shown and 0.
     int CheckContent() override;
     void ReloadFolder() override;
     void OnFrameForward() override;
@@ -95,6 +107,28 @@ public:
     void OnMultiView25() override;
     void OnSaveImage() override;
 
+    // The other commands of menu 128.
+    void OnSelectFolder();
+    void OnRecorderSettings();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnPlay();
+    void OnReversePlay();
+    void OnUpdatePlay(platform::CmdUI& ui);
+    void OnPause();
+    // Speed entry index 0..5 (1x..32x).
+    void OnSpeed(int index);
+    // Stores the map page address and reloads the map.
+    void OnMapPage(const QString& page);
+    void OnExportGpx();
+    void OnSoftwareUpdate();
+    // F6 and Shift+F6: the next or previous view becomes the active one.
+    void ActivateNextPane(bool previous);
+
+    // Menu 128 with every command, and accelerator table 128.
+    std::unique_ptr<QMenu> LoadSkinMenu() override;
+    static platform::AcceleratorTable LoadAccelerators();
+
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnGetMinMaxInfo(platform::MinMaxInfo& info) override;
@@ -104,6 +138,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void SetUpCommands();
+    // The layout commands: a recording must be open.
+    void SetLayoutChecked(BOOL multi, int panes);
+    // Captures the frame a player shows and saves it as a JPEG in folder; false when either fails.
+    static bool CaptureAndSave(CGraphPlayer* player, const QString& folder, const QString& mediaPath);
+
     // w and h of the layout rule for the current client area.
     QSize LayoutExtent() const;
     void SetLayoutSizes(const QSize& wh);
@@ -123,4 +163,5 @@ private:
     int m_nMapViewId = -1;
     int m_nGraphViewId = -1;
     ViewFactories m_factories;
+    UpdateServices m_updateServices = DefaultUpdateServices();
 };

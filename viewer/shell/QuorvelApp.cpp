@@ -153,6 +153,9 @@ BOOL CQuorvelApp::OnFileNew()
         return FALSE;
     // Long operations of the document report to the frame's popup.
     document->SetProgressSink(frame->GetProgressViewer());
+    // Printer set-up and printing share one printer.
+    if (CPrintView* print = frame->GetPrintView())
+        print->SetPrinter(GetPrinter());
     frame->InitialUpdateFrame(document.get());
 
     m_document = std::move(document);
@@ -186,7 +189,7 @@ void CQuorvelApp::OnAppAbout()
 QPrinter* CQuorvelApp::GetPrinter()
 {
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return m_printer.get();
 }
 
