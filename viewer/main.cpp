@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv)
 {
+    // The map view's web engine shares its drawing context with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application app(argc, argv);
     int exitCode = 0;
     {

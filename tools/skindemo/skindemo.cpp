@@ -1,7 +1,10 @@
 // Renders the viewer's main window and its processing popup into PNG files, each composited on a plain
 // backdrop through its window region, so that the skin can be looked at without a display.
 //
-//   skindemo <output folder>
+//   skindemo <output folder> [<card folder>]
+//
+// With a card folder it also loads the card the way 파일 > 폴더 지정 does, opens a recording, moves
+// it on a few seconds and writes the whole window as viewer_with_card.png.
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CreateContext.h"
@@ -9,13 +12,16 @@
 #include "shell/MainFrame.h"
 #include "skin/Global.h"
 #include "skin/ProgressViewer.h"
+#include "views/ContentListView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -50,6 +56,14 @@ void Hover(QWidget& w, QPoint at)
     QApplication::sendEvent(&w, &move);
 }
 
+// Lets the window settle: pictures decode, the map page loads, thumbnails arrive.
+void Settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool Save(const QImage& image, const QString& path)
 {
     if (image.save(path, "PNG"))
@@ -64,9 +78,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skindemo <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: skindemo <output folder> [<card folder>]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -117,6 +132,42 @@ int main(int argc, char** argv)
         ok &= Save(closeHover.copy(closeHover.width() - 200, 16, 200, 40)
                        .scaled(600, 120, Qt::IgnoreAspectRatio, Qt::FastTransformation),
             out + QStringLiteral("/caption_close_hover_zoom.png"));
+    }
+    if (argc == 3) {
+        CQuorvelDoc doc;
+        CMainFrame frame;
+        frame.setWindowTitle(QStringLiteral("Quorvel"));
+        platform::CreateContext context;
+        context.m_pCurrentDoc = &doc;
+        context.m_pCurrentFrame = &frame;
+        if (!frame.LoadFrame(CSkinFrameWnd::kSkinMenuId, WS_OVERLAPPEDWINDOW, &context)) {
+            std::fprintf(stderr, "skindemo: the main window could not be created\n");
+            return 1;
+        }
+        doc.SetProgressSink(frame.GetProgressViewer());
+        frame.InitialUpdateFrame(&doc);
+        frame.move(0, 0);
+        frame.show();
+        Settle(500);
+        doc.SetFolder(QString::fromLocal8Bit(argv[2]));
+        frame.ReloadFolder();
+        Settle(1500);
+        if (doc.GetPathArray().isEmpty()) {
+            std::fprintf(stderr, "skindemo: no recordings under %s\n", argv[2]);
+            return 1;
+        }
+        // An event recording, a few seconds in, so that the graph shows its jolt.
+        int row = 0;
+        for (int i = 0; i < doc.GetPathArray().size(); ++i) {
+            if (doc.GetInfo(i).kind == 1)
+                row = i;
+        }
+        frame.GetContentListView()->OpenContent(row);
+        Settle(2500);
+        for (int i = 0; i < 100; ++i)
+            frame.OnFrameForward();
+        Settle(3000);
+        ok &= Save(Composite(frame), out + QStringLiteral("/viewer_with_card.png"));
     }
     {
         DemoPopup dialog;
