@@ -9,6 +9,7 @@
 #include "DataGenerator.h"
 #include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
+#include "testing/NullMainFrame.h"
 #include "views/AccelSensorGraphView.h"
 #include "views/SampleTable.h"
 
@@ -50,30 +51,12 @@ public:
     int FindFixForFrame(int frame) const override { return frame / 30; }
 };
 
-class BenchFrame : public QWidget, public IMainFrame
+class BenchFrame : public QWidget, public NullMainFrame
 {
 public:
     CQuorvelDoc* GetDocument() const override { return doc; }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
-    int IsContinuousPlay() const override { return 0; }
-    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
-    CPlayControlView* GetPlayControlView() const override { return nullptr; }
-    IContentListView* GetContentListView() const override { return nullptr; }
     IMapView* GetMapView() const override { return const_cast<BenchMap*>(&map); }
-    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return nullptr; }
-    IPrintView* GetPrintView() const override { return nullptr; }
     int CheckContent() override { return 0; }
-    void ReloadFolder() override { }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     CQuorvelDoc* doc = nullptr;
     BenchMap map;

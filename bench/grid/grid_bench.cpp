@@ -9,6 +9,7 @@
 // step comparison do not count in it.
 
 #include "BareSeeker.h"
+#include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
@@ -75,31 +76,13 @@ long StatusKb(const char* key)
 }
 
 // The least of a main frame the video view needs: the document and the processing popup.
-class HostFrame : public QWidget, public IMainFrame
+class HostFrame : public QWidget, public NullMainFrame
 {
 public:
     HostFrame() { popup.CreatePopup(); }
     CQuorvelDoc* GetDocument() const override { return &document; }
     CProgressViewer* GetProgressViewer() override { return &popup; }
-    int IsContinuousPlay() const override { return 0; }
     CMediaPlayView* GetMediaPlayView() const override { return view; }
-    CPlayControlView* GetPlayControlView() const override { return nullptr; }
-    IContentListView* GetContentListView() const override { return nullptr; }
-    IMapView* GetMapView() const override { return nullptr; }
-    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return nullptr; }
-    IPrintView* GetPrintView() const override { return nullptr; }
-    int CheckContent() override { return 1; }
-    void ReloadFolder() override { }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     mutable CQuorvelDoc document;
     CProgressViewer popup;

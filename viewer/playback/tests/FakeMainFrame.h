@@ -6,13 +6,14 @@
 #include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
 #include "skin/ProgressViewer.h"
+#include "testing/NullMainFrame.h"
 
 #include <QWidget>
 
 #include <map>
 #include <string>
 
-class FakeMainFrame : public QWidget, public IMainFrame
+class FakeMainFrame : public QWidget, public NullMainFrame
 {
 public:
     FakeMainFrame() { popup.CreatePopup(); }
@@ -24,9 +25,6 @@ public:
     CMediaPlayView* GetMediaPlayView() const override { return mediaPlayView; }
     CPlayControlView* GetPlayControlView() const override { return playControlView; }
     IContentListView* GetContentListView() const override { return contentList; }
-    IMapView* GetMapView() const override { return nullptr; }
-    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return nullptr; }
-    IPrintView* GetPrintView() const override { return nullptr; }
 
     int CheckContent() override { return Count("CheckContent", document.GetCurrentIndex() >= 0 ? 1 : 0); }
     void ReloadFolder() override { Count("ReloadFolder"); }

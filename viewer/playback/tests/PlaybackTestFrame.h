@@ -10,6 +10,7 @@
 #include "platform/media/tests/TestVideos.h"
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
+#include "testing/NullMainFrame.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ public:
     std::vector<std::tuple<UINT, UINT, UINT>> keys;
 };
 
-class PlaybackTestFrame : public QWidget, public IMainFrame
+class PlaybackTestFrame : public QWidget, public NullMainFrame
 {
 public:
     PlaybackTestFrame()
@@ -80,14 +81,11 @@ public:
     }
 
     CQuorvelDoc* GetDocument() const override { return const_cast<CQuorvelDoc*>(&doc); }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
     int IsContinuousPlay() const override { return continuous; }
     CMediaPlayView* GetMediaPlayView() const override { return video; }
     CPlayControlView* GetPlayControlView() const override { return bar; }
     IContentListView* GetContentListView() const override { return const_cast<FakeList*>(&list); }
-    IMapView* GetMapView() const override { return nullptr; }
     IAccelSensorGraphView* GetAccelSensorGraphView() const override { return const_cast<FakeGraph*>(&graph); }
-    IPrintView* GetPrintView() const override { return nullptr; }
 
     int CheckContent() override { return doc.GetCurrentIndex() >= 0; }
     void ReloadFolder() override { commands.push_back("ReloadFolder"); }

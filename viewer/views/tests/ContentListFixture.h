@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/View.h"
 #include "testing/FakeMediaPlayView.h"
+#include "testing/NullMainFrame.h"
 #include "views/ContentListModel.h"
 #include "views/ContentListView.h"
 
@@ -102,7 +103,7 @@ public:
     int rebuilds = 0;
 };
 
-class FakeFrame : public QWidget, public IMainFrame
+class FakeFrame : public QWidget, public NullMainFrame
 {
 public:
     FakeFrame()
@@ -119,14 +120,9 @@ public:
 
     CQuorvelDoc* GetDocument() const override { return const_cast<CQuorvelDoc*>(&doc); }
     CProgressViewer* GetProgressViewer() override { return progress; }
-    int IsContinuousPlay() const override { return 0; }
-    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
-    CPlayControlView* GetPlayControlView() const override { return nullptr; }
     IContentListView* GetContentListView() const override { return list; }
     IMapView* GetMapView() const override { return const_cast<FakeMap*>(&map); }
     IAccelSensorGraphView* GetAccelSensorGraphView() const override { return const_cast<FakeGraph*>(&graph); }
-    IPrintView* GetPrintView() const override { return nullptr; }
-    int CheckContent() override { return 1; }
     // What the program's frame does: rescan, clear the list, refill every view.
     void ReloadFolder() override
     {
@@ -135,16 +131,6 @@ public:
         list->ClearList();
         doc.UpdateAllViews(nullptr, 0, nullptr);
     }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     CProgressViewer* progress = nullptr;
     CQuorvelDoc doc;

@@ -8,6 +8,7 @@
 #include "links/ViewLinks.h"
 #include "platform/View.h"
 #include "testing/FakeMediaPlayView.h"
+#include "testing/NullMainFrame.h"
 #include "views/AccelSensorGraphView.h"
 
 #include <QTemporaryDir>
@@ -92,7 +93,7 @@ public:
     std::vector<platform::View*> senders;
 };
 
-class FakeFrame : public QWidget, public IMainFrame
+class FakeFrame : public QWidget, public NullMainFrame
 {
 public:
     FakeFrame()
@@ -108,26 +109,9 @@ public:
     }
 
     CQuorvelDoc* GetDocument() const override { return const_cast<CQuorvelDoc*>(&doc); }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
-    int IsContinuousPlay() const override { return 0; }
-    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
-    CPlayControlView* GetPlayControlView() const override { return nullptr; }
-    IContentListView* GetContentListView() const override { return nullptr; }
     IMapView* GetMapView() const override { return const_cast<FakeMapView*>(&map); }
     IAccelSensorGraphView* GetAccelSensorGraphView() const override { return graph; }
-    IPrintView* GetPrintView() const override { return nullptr; }
     int CheckContent() override { return 0; }
-    void ReloadFolder() override { }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     CQuorvelDoc doc;
     FakeMapView map;

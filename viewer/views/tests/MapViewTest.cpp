@@ -1,6 +1,7 @@
 // The map view against a page that records every call it receives, served the way the viewer
 // serves its own pages; and against the map pages the viewer ships.
 #include "views/MapView.h"
+#include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/PopupMenu.h"
@@ -72,7 +73,7 @@ public:
     std::vector<UINT> keys;
 };
 
-class FakeFrame : public QWidget, public IMainFrame
+class FakeFrame : public QWidget, public NullMainFrame
 {
 public:
     explicit FakeFrame(CQuorvelDoc* doc)
@@ -82,26 +83,9 @@ public:
         resize(373, 373);
     }
     CQuorvelDoc* GetDocument() const override { return m_doc; }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
-    int IsContinuousPlay() const override { return 0; }
-    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
     CPlayControlView* GetPlayControlView() const override { return controlBar; }
-    IContentListView* GetContentListView() const override { return nullptr; }
     IMapView* GetMapView() const override { return map; }
     IAccelSensorGraphView* GetAccelSensorGraphView() const override { return const_cast<KeyGraph*>(&graph); }
-    IPrintView* GetPrintView() const override { return nullptr; }
-    int CheckContent() override { return 1; }
-    void ReloadFolder() override { }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     CQuorvelDoc* m_doc;
     KeyControlBar* controlBar;
@@ -553,7 +537,7 @@ namespace
 {
 
 // A skinned main frame with its menu 128, holding the map view as its client.
-class SkinnedMapFrame : public CSkinFrameWnd, public IMainFrame
+class SkinnedMapFrame : public CSkinFrameWnd, public NullMainFrame
 {
 public:
     explicit SkinnedMapFrame(CQuorvelDoc* doc)
@@ -566,26 +550,7 @@ public:
         return TRUE;
     }
     CQuorvelDoc* GetDocument() const override { return m_doc; }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
-    int IsContinuousPlay() const override { return 0; }
-    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
-    CPlayControlView* GetPlayControlView() const override { return nullptr; }
-    IContentListView* GetContentListView() const override { return nullptr; }
     IMapView* GetMapView() const override { return map; }
-    IAccelSensorGraphView* GetAccelSensorGraphView() const override { return nullptr; }
-    IPrintView* GetPrintView() const override { return nullptr; }
-    int CheckContent() override { return 1; }
-    void ReloadFolder() override { }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     CQuorvelDoc* m_doc;
     CMapView* map = nullptr;

@@ -1,4 +1,5 @@
 #include "views/PrintView.h"
+#include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CommandIds.h"
@@ -292,7 +293,7 @@ public:
     std::function<void()> onSnapshot;
 };
 
-class FakeFrame : public QWidget, public IMainFrame
+class FakeFrame : public QWidget, public NullMainFrame
 {
 public:
     FakeFrame(CQuorvelDoc* doc, FakeMap* map)
@@ -302,26 +303,8 @@ public:
     {
     }
     CQuorvelDoc* GetDocument() const override { return doc; }
-    CProgressViewer* GetProgressViewer() override { return nullptr; }
-    int IsContinuousPlay() const override { return 0; }
-    CMediaPlayView* GetMediaPlayView() const override { return nullptr; }
-    CPlayControlView* GetPlayControlView() const override { return nullptr; }
-    IContentListView* GetContentListView() const override { return nullptr; }
     IMapView* GetMapView() const override { return map; }
     IAccelSensorGraphView* GetAccelSensorGraphView() const override { return graph; }
-    IPrintView* GetPrintView() const override { return nullptr; }
-    int CheckContent() override { return 1; }
-    void ReloadFolder() override { }
-    void OnFrameForward() override { }
-    void OnFrameBack() override { }
-    void OnGoStart() override { }
-    void OnGoEnd() override { }
-    void OnSingleView() override { }
-    void OnMultiView4() override { }
-    void OnMultiView9() override { }
-    void OnMultiView16() override { }
-    void OnMultiView25() override { }
-    void OnSaveImage() override { }
 
     CQuorvelDoc* doc;
     FakeMap* map;
