@@ -14,6 +14,8 @@ packages=(
   fonts-nanum fonts-nanum-coding fonts-liberation
   ffmpeg poppler-utils xvfb xauth locales
   g++-arm-linux-gnueabi libc6-dev-armel-cross qemu-user
+  # The sanitizer pass (GCC's runtimes) and the fuzz targets (clang with libFuzzer).
+  libasan8 libubsan1 clang libclang-rt-dev
 )
 
 missing=()

@@ -3,6 +3,9 @@
 //   open   open to the first frame on show          goal: ratio <= 1.3
 //   step   one-frame step back (mid group of pictures) goal: ratio <= 1.0
 //   reverse 1x reverse play from the end             goal: >= 95% of the frames shown
+//   memory  resident memory after 100 open/play/seek/release cycles of a 720p file against after
+//           one                                      goal: within a few MB
+// `media_bench --memory` runs only the memory figure.
 
 #include "BarePipeline.h"
 
@@ -21,6 +24,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 #include <vector>
 
 using namespace platform::media;
@@ -31,20 +38,31 @@ namespace
 constexpr int kFrames = 150;
 constexpr LONGLONG kFrameTime = 400000; // 25 fps
 
-QString MakeVideo()
+QString MakeVideo(const QString& size = QStringLiteral("1920x1080"), int frames = kFrames)
 {
     const QString dir = QStringLiteral(QUORVEL_BENCH_DIR);
-    const QString path = dir + QStringLiteral("/bench-1080p.mp4");
+    const QString path = dir + QStringLiteral("/bench-%1-%2.mp4").arg(size).arg(frames);
     if (QFileInfo::exists(path))
         return path;
     QProcess gen;
     gen.start(QStringLiteral(QUORVEL_VIDEOGEN),
         { QStringLiteral("--out"), path, QStringLiteral("--container"), QStringLiteral("mp4"),
-            QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--frames"),
-            QString::number(kFrames), QStringLiteral("--fps"), QStringLiteral("25") });
+            QStringLiteral("--size"), size, QStringLiteral("--frames"), QString::number(frames),
+            QStringLiteral("--fps"), QStringLiteral("25") });
     if (!gen.waitForFinished(300000) || gen.exitCode() != 0)
         return {};
     return path;
+}
+
+// Resident memory of this process in MB (VmRSS).
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
 }
 
 double Median(std::vector<double> v)
@@ -94,6 +112,59 @@ bool OpenPlayer(Owner& owner, const QString& path)
     return owner.player.WaitUntilSettled(10000) == S_OK && FramesDrawn(owner.player) > 0;
 }
 
+// One life of a player as a user gives it: open to the first frame, seek, play a few frames,
+// release.
+bool OpenPlaySeekRelease(const QString& path)
+{
+    Owner owner;
+    if (!OpenPlayer(owner, path))
+        return false;
+    owner.player.SeekToFrame(40);
+    owner.player.WaitUntilSettled(10000);
+    const long long before = FramesDrawn(owner.player);
+    owner.player.Run();
+    QElapsedTimer t;
+    t.start();
+    QTimer tick; // wakes the wait below while frames arrive
+    tick.start(5);
+    while (FramesDrawn(owner.player) < before + 5 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    owner.player.ReleaseGraph();
+    return true;
+}
+
+// Resident memory after 100 open/release cycles against after one: a graph that keeps anything
+// after its release shows here as growth per cycle. glibc keeps what the streaming threads freed
+// in per-thread arenas (up to eight per core) instead of returning it, which shows as growth too
+// until every arena exists; the second figure is taken after handing that back (malloc_trim), so
+// it counts only memory still in use.
+int MemoryFigure()
+{
+    const QString path = MakeVideo(QStringLiteral("1280x720"), 75);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "media_bench: cannot make the 720p video\n");
+        return 1;
+    }
+    if (!OpenPlaySeekRelease(path))
+        return 1;
+    const double afterOne = ResidentMb();
+    malloc_trim(0);
+    const double afterOneTrimmed = ResidentMb();
+    for (int cycle = 2; cycle <= 100; ++cycle)
+        if (!OpenPlaySeekRelease(path))
+            return 1;
+    const double afterHundred = ResidentMb();
+    malloc_trim(0);
+    const double afterHundredTrimmed = ResidentMb();
+    std::printf("memory: resident after 1 open/release cycle %.1f MB, after 100 %.1f MB: %+.1f MB"
+                " (%+.3f MB per cycle) [1280x720 H.264 + AAC]\n",
+        afterOne, afterHundred, afterHundred - afterOne, (afterHundred - afterOne) / 99);
+    std::printf("memory in use (freed heap returned): after 1 cycle %.1f MB, after 100 %.1f MB: %+.1f MB"
+                " (goal: within a few MB)\n",
+        afterOneTrimmed, afterHundredTrimmed, afterHundredTrimmed - afterOneTrimmed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +174,9 @@ int main(int argc, char** argv)
         qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
     QApplication app(argc, argv);
     gst_init(&argc, &argv);
+    const bool memoryOnly = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+    if (memoryOnly)
+        return MemoryFigure();
     const QString path = MakeVideo();
     if (path.isEmpty()) {
         std::fprintf(stderr, "media_bench: cannot make the test video\n");
@@ -233,5 +307,5 @@ int main(int argc, char** argv)
     std::printf("1x reverse: player shows %.0f of %d frames (%.1f%%), bare pipeline %.0f (%.1f%%), ratio %.2f"
                 " (goal >= 95%% shown)\n",
         ours, last + 1, 100.0 * ours / expected, ref, 100.0 * ref / expected, ref > 0 ? ours / ref : 0.0);
-    return 0;
+    return MemoryFigure();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <link.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -18,6 +19,25 @@ std::string envOr(const char* name, const std::string& fallback)
 bool startsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The AddressSanitizer runtime this test driver runs with, empty in a normal build. A sanitized
+// program refuses to start unless that runtime is the first library in its list, so it is
+// preloaded before the fake board.
+std::string sanitizerRuntime()
+{
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "/libasan.so")) {
+                *static_cast<std::string*>(data) = name;
+                return 1;
+            }
+            return 0;
+        },
+        &found);
+    return found;
 }
 
 } // namespace
@@ -68,8 +88,10 @@ std::vector<std::string> BoardTarget::environment(const std::vector<std::string>
             continue;
         env.emplace_back(*e);
     }
-    if (!emulated())
-        env.push_back("LD_PRELOAD=" + path("libfakeboard.so"));
+    if (!emulated()) {
+        static const std::string runtime = sanitizerRuntime();
+        env.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + path("libfakeboard.so"));
+    }
     // A later setting of the same name replaces an earlier one.
     for (const std::string& setting : extra) {
         const std::string name = setting.substr(0, setting.find('=') + 1);

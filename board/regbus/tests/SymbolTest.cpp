@@ -102,8 +102,18 @@ TEST_F(SymbolTest, LibraryExportsItsThreeFunctionsAndImportsTheLock)
         EXPECT_EQ(symbols.count(internal), 0u) << internal;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(SymbolTest, LibraryHasNoSonameAndNeedsOnlyTheCLibrary)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitized build links the sanitizer runtimes into every library";
     const std::string dynamic = readelf({ "-d", "-W", path("libregbus.so") });
     EXPECT_EQ(dynamic.find("(SONAME)"), std::string::npos) << dynamic;
     EXPECT_EQ(needed(dynamic), std::vector<std::string> { "libc.so.6" }) << dynamic;

@@ -7,9 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -319,6 +323,34 @@ TEST(BlackBoxConfigFileTest, WriteIntoMissingFolderFailsWithoutCreatingIt)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("configuration")));
 }
 
+// Runs `write` in a child process whose files may grow to `cap` bytes only; writes past the cap
+// fail with EFBIG instead of ending the child. Unlike a read-only folder this fails for root too.
+// Returns the child's exit code, -1 if it died.
+int ExitCodeOfCappedChild(rlim_t cap, const std::function<int()>& write)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -2;
+    if (pid == 0) {
+        alarm(30); // bounds the parent's wait: a child stuck for any reason is ended
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = cap;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(90);
+        _exit(write());
+    }
+    int status = 0;
+    pid_t waited = -1;
+    do
+        waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(BlackBoxConfigFileTest, FailedWriteKeepsTheOlderFile)
 {
     QTemporaryDir dir;
@@ -327,17 +359,28 @@ TEST(BlackBoxConfigFileTest, FailedWriteKeepsTheOlderFile)
     ASSERT_TRUE(QDir().mkdir(sub));
     const QString path = sub + "/zd300_blackbox.conf";
     ASSERT_TRUE(WriteRaw(path, "CITY_INDEX=3\r\n"));
+
+    // A read-only folder: only where permissions are honoured (not for root).
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
     QFile probe(sub + "/probe");
-    if (probe.open(QIODevice::WriteOnly)) {
+    const bool permissionsIgnored = probe.open(QIODevice::WriteOnly);
+    if (permissionsIgnored)
         probe.remove();
-        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    if (!permissionsIgnored) {
+        const auto r = BlackBoxConfigFile::Write(path, {}, "59027316");
+        EXPECT_EQ(r.status, BlackBoxConfigFile::WriteStatus::OpenFailed);
+        EXPECT_EQ(ReadAll(path), QByteArray("CITY_INDEX=3\r\n"));
     }
-    const auto r = BlackBoxConfigFile::Write(path, {}, "59027316");
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(r.status, BlackBoxConfigFile::WriteStatus::OpenFailed);
+
+    // A card that fills up part-way through the new file, for anyone.
+    const int code = ExitCodeOfCappedChild(16, [&] {
+        const auto r = BlackBoxConfigFile::Write(path, {}, "59027316");
+        return r.status == BlackBoxConfigFile::WriteStatus::OpenFailed ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "1: the write was not reported as failed";
     EXPECT_EQ(ReadAll(path), QByteArray("CITY_INDEX=3\r\n"));
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList { "zd300_blackbox.conf" });
 }
 
 // Caps the size of any file this process writes, as a full card would; writes past the cap fail

@@ -72,6 +72,9 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
     default:
         break;
     }
+    // Dropping a message from a synchronous handler hands it to the handler: it is freed here.
+    // Every message holds its source element, so one that stays keeps the whole pipeline alive.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

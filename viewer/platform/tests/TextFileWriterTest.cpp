@@ -2,8 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,6 +37,34 @@ TEST(TextFileWriterTest, WritesExactBytesAndReplacesAtomically)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "a.txt" });
 }
 
+// Runs `write` in a child process whose files may grow to `cap` bytes only, as on a full card;
+// writes past the cap fail with EFBIG instead of ending the child. The limit is the child's alone
+// and works whoever runs the test, root included. Returns the child's exit code, -1 if it died.
+int ExitCodeOfCappedChild(rlim_t cap, const std::function<int()>& write)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -2;
+    if (pid == 0) {
+        alarm(30); // bounds the parent's wait: a child stuck for any reason is ended
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = cap;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(90);
+        _exit(write());
+    }
+    int status = 0;
+    pid_t waited = -1;
+    do
+        waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
 {
     QTemporaryDir dir;
@@ -37,19 +73,29 @@ TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
     ASSERT_TRUE(QDir().mkdir(sub));
     const QString path = sub + "/a.txt";
     ASSERT_TRUE(platform::WriteFileAtomically(path, "keep me").ok);
+
+    // A folder that cannot be written: only where permissions are honoured (not for root).
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
-    const bool canStillWrite
+    const bool permissionsIgnored
         = QFileInfo(sub).isWritable() && QFile(sub + "/probe").open(QIODevice::WriteOnly);
-    if (canStillWrite) {
-        QFile::remove(sub + "/probe");
-        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    QFile::remove(sub + "/probe");
+    if (!permissionsIgnored) {
+        const auto r = platform::WriteFileAtomically(path, "new bytes");
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
     }
-    const auto r = platform::WriteFileAtomically(path, "new bytes");
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
+
+    // Room for part of the new bytes only: the write fails part-way, for anyone. A cut-off file
+    // must neither replace the old one nor stay behind.
+    const int code = ExitCodeOfCappedChild(4, [&] {
+        const auto r = platform::WriteFileAtomically(path, "new bytes");
+        return r.ok ? 1 : (r.error.isEmpty() ? 2 : 0);
+    });
+    EXPECT_EQ(code, 0) << "1: reported success, 2: failure without a message";
     EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList { "a.txt" });
 }
 
 TEST(TextFileWriterTest, FailureBeforeTheRenameKeepsTheOlderFileEvenForRoot)

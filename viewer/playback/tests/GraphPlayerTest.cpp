@@ -629,20 +629,25 @@ TEST(GraphPlayer, StepsBackFrameByFrameAcrossKeyframes)
                 ASSERT_EQ(player.GetCurrentFrame(&current), S_OK);
                 EXPECT_EQ(current, frame) << container << " compact " << compact;
             }
-            // Playing on after stepping goes forward at the normal rate.
+            // Playing on after stepping goes forward: the pictures shown pass the frames stepped
+            // over. The wait is on the pictures themselves; the clock runs ahead of them on a
+            // busy machine.
             ASSERT_TRUE(SUCCEEDED(player.Run()));
-            ASSERT_EQ(player.WaitUntilSettled(10000), S_OK);
-            LONGLONG before = -1;
-            ASSERT_EQ(player.GetCurrentFrame(&before), S_OK);
+            int seen = -1;
             ASSERT_TRUE(WaitFor([&] {
-                LONGLONG now = -1;
-                return SUCCEEDED(player.GetCurrentFrame(&now)) && now >= before + 5;
-            })) << container;
+                QImage image;
+                if (player.GetWindowlessControl()->GetCurrentImage(&image) != S_OK)
+                    return false;
+                seen = ReadFrameIndex(image);
+                return seen >= 31;
+            })) << container
+                << " compact " << compact << " last shown " << seen;
             ASSERT_TRUE(SUCCEEDED(player.Pause()));
+            // Pausing keeps the picture on show or moves on to a later one, never back.
             QImage image;
             ASSERT_EQ(player.WaitUntilSettled(10000), S_OK);
             ASSERT_EQ(player.GetWindowlessControl()->GetCurrentImage(&image), S_OK);
-            EXPECT_GE(ReadFrameIndex(image), 31) << container;
+            EXPECT_GE(ReadFrameIndex(image), seen) << container << " compact " << compact;
         }
     }
 }

@@ -1,0 +1,92 @@
+// Any bytes as a recorder data file: the parser must not crash, read out of bounds or overflow,
+// and the GPX track built from what it read must be well-formed XML with one point per fix and a
+// number in every coordinate, course and speed.
+
+#include "catalogue/DataFileParser.h"
+#include "platform/FileException.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The input lives in a memory file: the parser reads it by path like a file on the card.
+int MemoryFile()
+{
+    static const int fd = memfd_create("datafile", 0);
+    if (fd < 0)
+        std::abort();
+    return fd;
+}
+
+void Store(const std::uint8_t* data, std::size_t size)
+{
+    const int fd = MemoryFile();
+    if (ftruncate(fd, 0) != 0)
+        std::abort();
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// A number as text. Values the data file allows but a double cannot hold (a speed of 1e308 knots
+// becomes "inf" in metres per second) still count: the check is that no field is garbled.
+bool IsNumber(QStringView text)
+{
+    bool ok = false;
+    static_cast<void>(text.toDouble(&ok));
+    return ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Store(data, size);
+    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(MemoryFile());
+
+    CDataFileParser parser;
+    int loaded = 0;
+    try {
+        loaded = parser.Parse(path);
+    } catch (const platform::FileException&) {
+        std::abort(); // the file is there and readable: its content alone must never raise
+    }
+    const tagDATAFILEINFO info = parser.TakeInfo();
+    if (loaded != info.loaded || (!loaded && (!info.fixes.empty() || !info.samples.empty())))
+        std::abort();
+
+    const QByteArray gpx = CDataFileParser::BuildGpx(info.fixes, QStringLiteral("Quorvel & <fuzz> \"x\""),
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC));
+    QXmlStreamReader xml(gpx);
+    std::size_t points = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("trkpt")) {
+            ++points;
+            if (!IsNumber(xml.attributes().value(QLatin1String("lat")))
+                || !IsNumber(xml.attributes().value(QLatin1String("lon"))))
+                std::abort();
+        } else if (xml.name() == QLatin1String("course") || xml.name() == QLatin1String("speed")) {
+            if (!IsNumber(xml.readElementText()))
+                std::abort();
+        }
+    }
+    if (xml.hasError() || points != info.fixes.size())
+        std::abort();
+    return 0;
+}
