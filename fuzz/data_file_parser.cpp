@@ -10,6 +10,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,13 +43,12 @@ void Store(const std::uint8_t* data, std::size_t size)
     }
 }
 
-// A number as text. Values the data file allows but a double cannot hold (a speed of 1e308 knots
-// becomes "inf" in metres per second) still count: the check is that no field is garbled.
+// A finite number as text: GPX readers take neither "inf" nor "nan".
 bool IsNumber(QStringView text)
 {
     bool ok = false;
-    static_cast<void>(text.toDouble(&ok));
-    return ok;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
 }
 
 } // namespace

@@ -516,6 +516,17 @@ QByteArray Fixed(double value)
 
 } // namespace
 
+namespace
+{
+// Knots to metres per second as the recorder's own tools compute it; a speed so large that the
+// product overflows is converted the other way round, so the file never holds "inf".
+double MetresPerSecond(double knots)
+{
+    const double mps = knots * 1852 / 3600;
+    return std::isfinite(mps) ? mps : knots * (1852.0 / 3600.0);
+}
+} // namespace
+
 QByteArray CDataFileParser::BuildGpx(
     const std::vector<tagGPSINFO>& fixes, const QString& creator, const QDateTime& utcNow)
 {
@@ -570,7 +581,7 @@ QByteArray CDataFileParser::BuildGpx(
                 + Pad(t.wHour, 2) + ':' + Pad(t.wMinute, 2) + ':' + Pad(t.wSecond, 2) + '.'
                 + Pad(t.wMilliseconds, 3) + "Z</time>");
         line(4, "<course>" + Fixed(f.course) + "</course>");
-        line(4, "<speed>" + Fixed(f.speedKnots * 1852 / 3600) + "</speed>");
+        line(4, "<speed>" + Fixed(MetresPerSecond(f.speedKnots)) + "</speed>");
         line(3, "</trkpt>");
     }
     line(2, "</trkseg>");

@@ -192,3 +192,17 @@ TEST(GpxWriterTest, ReplacesAnOlderFileAndAFailedWriteKeepsIt)
 }
 
 } // namespace
+
+TEST(GpxWriterTest, ASpeedTooLargeForTheConversionStillWritesANumber)
+{
+    tagGPSINFO huge = OneFix();
+    huge.speedKnots = 1e308; // the product with 1852 overflows a double
+    const QByteArray gpx
+        = CDataFileParser::BuildGpx({ huge }, QStringLiteral("Quorvel"), QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(gpx.contains("inf")) << gpx.constData();
+    const qsizetype at = gpx.indexOf("<speed>") + 7;
+    bool ok = false;
+    const double mps = QByteArray(gpx.mid(at, gpx.indexOf("</speed>") - at)).toDouble(&ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(mps / 1e308, 1852.0 / 3600.0, 1e-12);
+}
