@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -599,4 +601,43 @@ TEST_F(MainFrameCommandsTest, UpdateStartsOnlyAVerifiedProgram)
     EXPECT_TRUE(boxes.Last().topmost);
     EXPECT_EQ(launches, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 5000)) << "the frame closes";
+}
+
+TEST_F(MainFrameCommandsTest, CtrlPPrintsTheWebPageWhileTheMapIsActiveAndTheReportOtherwise)
+{
+    doc.SetCurrentIndex(0);
+    doc.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
+    const struct {
+        const char* name;
+        QWidget* active;
+        QWidget* dialogOwner;
+    } cases[] = {
+        { "map active: the page's own print", frame->GetMapView(), frame->GetMapView() },
+        // The report's print job asks with the frame as the dialog's owner.
+        { "list active: the report", frame->GetContentListView(), frame.get() },
+    };
+    for (const auto& c : cases) {
+        frame->SetActiveView(c.active);
+        c.active->setFocus();
+        QPointer<QWidget> dialogParent;
+        QString dialogClass;
+        // The print dialog is modal: close it from the event loop it runs.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                dialogClass = QString::fromLatin1(dialog->metaObject()->className());
+                dialogParent = dialog->parentWidget();
+                dialog->reject();
+            }
+        });
+        poll.start();
+        QTest::keyClick(c.active, Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+        EXPECT_EQ(boxes.Count(), 0) << c.name;
+        EXPECT_EQ(dialogClass, QStringLiteral("QPrintDialog")) << c.name;
+        ASSERT_FALSE(dialogParent.isNull()) << c.name;
+        EXPECT_EQ(dialogParent, c.dialogOwner) << c.name << " " << dialogParent->metaObject()->className();
+    }
 }
