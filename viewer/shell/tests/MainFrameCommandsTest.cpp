@@ -290,6 +290,14 @@ TEST_F(MainFrameCommandsTest, GridWithoutSelectedPaneRefusesPrintAndImageSave)
     doc.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
     EXPECT_EQ(frame->CheckContent(), 1) << "single layout with a recording goes ahead";
     EXPECT_EQ(boxes.Count(), 0);
+    // The single view has nothing open (the recording could not be played): no image to save.
+    const QString out = OutFolder("nothing");
+    browser.PushFolder(out);
+    frame->SendCommand(ID_SAVE_IMAGE);
+    ExpectOneAppBox(boxes, frame.get(), Text("재생중인 컨텐츠가 없습니다."), "image save, nothing shown");
+    EXPECT_EQ(browser.titles.size(), 1u);
+    EXPECT_TRUE(QDir(out).isEmpty());
+    browser.titles.clear();
     frame->OnMultiView9();
     ASSERT_TRUE(video->IsMultiView());
     const struct {
