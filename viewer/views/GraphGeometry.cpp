@@ -2,6 +2,7 @@
 
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -78,7 +79,12 @@ std::optional<int> MarkerX(
 {
     if (!g.HasPlot() || frameTime <= 0 || duration / 10000 <= 0)
         return std::nullopt;
-    const __int128 offset = static_cast<__int128>(position) * frameTime * g.W / duration;
+    // Positions and frame times beyond any real recording are held at 2^40 so the product stays
+    // well inside 128 bits; the marker is clamped to the plot's far side anyway.
+    constexpr std::int64_t kLimit = std::int64_t(1) << 40;
+    const std::int64_t p = std::clamp(position, -kLimit, kLimit);
+    const std::int64_t t = std::min(frameTime, kLimit);
+    const __int128 offset = static_cast<__int128>(p) * t * g.W / duration;
     return ClampToInt(kPlotLeft + offset);
 }
 
