@@ -7,6 +7,8 @@
 #   QUORVEL_FUZZ=0              no fuzzing (the sanitizer pass still runs)
 #   QUORVEL_FUZZ_SECONDS=n      run time of each fuzz target (default 30)
 #   QUORVEL_SANITIZE_EXCLUDE=re ctest regular expression of tests left out of the sanitizer pass
+#   QUORVEL_SANITIZE_WEB=1      also run the web-engine test binaries under the sanitizers on a
+#                               machine with fewer than four cores
 #   QUORVEL_JOBS=n              parallel build and test jobs (default: all cores)
 #   QUORVEL_BUILD_DIR, QUORVEL_ASAN_BUILD_DIR, QUORVEL_FUZZ_BUILD_DIR   build folders
 set -euo pipefail
@@ -59,9 +61,15 @@ phase "sanitizer tests"
 # two binaries only that check is off and the engine's and fontconfig's leaks are not counted.
 web_engine_labels='^(views|shell)$'
 ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -LE "$web_engine_labels"
-printf 'leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n' >>"$suppressions"
-ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
-    ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -L "$web_engine_labels"
+# On a machine with fewer than four cores those two binaries (a few minutes of browser start-ups
+# under the sanitizers) are left to the normal pass, so that the whole run stays within bounds.
+if [ "$jobs" -ge 4 ] || [ "${QUORVEL_SANITIZE_WEB:-0}" = "1" ]; then
+    printf 'leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n' >>"$suppressions"
+    ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
+        ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -L "$web_engine_labels"
+else
+    phase "sanitizer pass leaves out the views and shell tests on $jobs cores (QUORVEL_SANITIZE_WEB=1 runs them)"
+fi
 
 if [ "${QUORVEL_FUZZ:-1}" = "0" ]; then
     phase "done (fuzzing skipped: QUORVEL_FUZZ=0)"

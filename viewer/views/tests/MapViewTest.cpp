@@ -33,7 +33,8 @@
 namespace
 {
 
-constexpr int kWaitMs = 20000;
+// Generous: web pages load slowly on a loaded machine and under the sanitizers.
+constexpr int kWaitMs = 60000;
 const QString kNaver = QStringLiteral("localhost/quorvel_mapview/naver_map.html");
 const QString kGoogle = QStringLiteral("localhost/quorvel_mapview/google_map_world.html");
 
@@ -325,8 +326,8 @@ TEST_F(MapViewTest, RecordingWithFewerThanTwoFixesEndsOnTheNoRoutePicture)
     doc->SetFrameCount(100);
     doc->SetFrameTime(1000000);
     view->Reload();
-    // The map page first (the picture made the map page due), then the no-route picture.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->CurrentPage() == CMapView::Page::Map; }, kWaitMs));
+    // The map page comes first (the picture made the map page due) and gives way to the no-route
+    // picture, possibly within one pass of the event loop, so only the end is waited for.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return view->CurrentPage() == CMapView::Page::NoRoute && view->IsCurrentPageLoaded()
