@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -509,8 +510,14 @@ QByteArray Pad(int value, int width)
     return digits;
 }
 
+// "%f" of a value; a number the data file held beyond a double's range (read as infinite) is
+// written as the largest double of its sign, so the file always holds numbers.
 QByteArray Fixed(double value)
 {
+    if (std::isnan(value))
+        value = 0.0;
+    else if (std::isinf(value))
+        value = std::copysign(std::numeric_limits<double>::max(), value);
     return QByteArray::fromStdString(platform::FormatFixed(value));
 }
 

@@ -10,6 +10,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -192,6 +194,18 @@ TEST(GpxWriterTest, ReplacesAnOlderFileAndAFailedWriteKeepsIt)
 }
 
 } // namespace
+
+TEST(GpxWriterTest, CoordinatesBeyondADoublesRangeAreWrittenAsNumbers)
+{
+    tagGPSINFO far = OneFix();
+    far.latitude = std::numeric_limits<double>::infinity(); // "1e309" in a data file reads so
+    far.longitude = -std::numeric_limits<double>::infinity();
+    const QByteArray gpx
+        = CDataFileParser::BuildGpx({ far }, QStringLiteral("Quorvel"), QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(gpx.contains("inf")) << gpx.constData();
+    EXPECT_TRUE(gpx.contains("<trkpt lat=\"179769313486231570"));
+    EXPECT_TRUE(gpx.contains("lon=\"-179769313486231570"));
+}
 
 TEST(GpxWriterTest, ASpeedTooLargeForTheConversionStillWritesANumber)
 {
