@@ -56,6 +56,24 @@ void Hover(QWidget& w, QPoint at)
     QApplication::sendEvent(&w, &move);
 }
 
+// Creates the main window over doc as the program does and shows it at the screen's corner.
+bool ShowFrame(CMainFrame& frame, CQuorvelDoc& doc)
+{
+    frame.setWindowTitle(QStringLiteral("Quorvel"));
+    platform::CreateContext context;
+    context.m_pCurrentDoc = &doc;
+    context.m_pCurrentFrame = &frame;
+    if (!frame.LoadFrame(CSkinFrameWnd::kSkinMenuId, WS_OVERLAPPEDWINDOW, &context)) {
+        std::fprintf(stderr, "skindemo: the main window could not be created\n");
+        return false;
+    }
+    doc.SetProgressSink(frame.GetProgressViewer());
+    frame.InitialUpdateFrame(&doc);
+    frame.move(0, 0);
+    frame.show();
+    return true;
+}
+
 // Lets the window settle: pictures decode, the map page loads, thumbnails arrive.
 void Settle(int ms)
 {
@@ -101,17 +119,8 @@ int main(int argc, char** argv)
     {
         CQuorvelDoc doc;
         CMainFrame frame;
-        frame.setWindowTitle(QStringLiteral("Quorvel"));
-        platform::CreateContext context;
-        context.m_pCurrentDoc = &doc;
-        context.m_pCurrentFrame = &frame;
-        if (!frame.LoadFrame(CSkinFrameWnd::kSkinMenuId, WS_OVERLAPPEDWINDOW, &context)) {
-            std::fprintf(stderr, "skindemo: the main window could not be created\n");
+        if (!ShowFrame(frame, doc))
             return 1;
-        }
-        frame.InitialUpdateFrame(&doc);
-        frame.move(0, 0);
-        frame.show();
         QApplication::processEvents();
         const QImage shot = Composite(frame);
         ok &= Save(shot, out + QStringLiteral("/frame.png"));
@@ -136,18 +145,8 @@ int main(int argc, char** argv)
     if (argc == 3) {
         CQuorvelDoc doc;
         CMainFrame frame;
-        frame.setWindowTitle(QStringLiteral("Quorvel"));
-        platform::CreateContext context;
-        context.m_pCurrentDoc = &doc;
-        context.m_pCurrentFrame = &frame;
-        if (!frame.LoadFrame(CSkinFrameWnd::kSkinMenuId, WS_OVERLAPPEDWINDOW, &context)) {
-            std::fprintf(stderr, "skindemo: the main window could not be created\n");
+        if (!ShowFrame(frame, doc))
             return 1;
-        }
-        doc.SetProgressSink(frame.GetProgressViewer());
-        frame.InitialUpdateFrame(&doc);
-        frame.move(0, 0);
-        frame.show();
         Settle(500);
         doc.SetFolder(QString::fromLocal8Bit(argv[2]));
         frame.ReloadFolder();

@@ -1,5 +1,6 @@
 #include "config/BlackBoxConfigFile.h"
 #include "platform/FileException.h"
+#include "testing/CappedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,34 +322,6 @@ TEST(BlackBoxConfigFileTest, WriteIntoMissingFolderFailsWithoutCreatingIt)
         = BlackBoxConfigFile::Write(dir.filePath("configuration/zd300_blackbox.conf"), {}, "59027316");
     EXPECT_EQ(r.status, BlackBoxConfigFile::WriteStatus::OpenFailed);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("configuration")));
-}
-
-// Runs `write` in a child process whose files may grow to `cap` bytes only; writes past the cap
-// fail with EFBIG instead of ending the child. Unlike a read-only folder this fails for root too.
-// Returns the child's exit code, -1 if it died.
-int ExitCodeOfCappedChild(rlim_t cap, const std::function<int()>& write)
-{
-    const pid_t pid = fork();
-    if (pid < 0)
-        return -2;
-    if (pid == 0) {
-        alarm(30); // bounds the parent's wait: a child stuck for any reason is ended
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = cap;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(90);
-        _exit(write());
-    }
-    int status = 0;
-    pid_t waited = -1;
-    do
-        waited = waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    if (waited != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(BlackBoxConfigFileTest, FailedWriteKeepsTheOlderFile)

@@ -1,4 +1,5 @@
 #include "platform/TextFileWriter.h"
+#include "testing/CappedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,34 +36,6 @@ TEST(TextFileWriterTest, WritesExactBytesAndReplacesAtomically)
     EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo\r\n"));
     // No temporary file stays behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "a.txt" });
-}
-
-// Runs `write` in a child process whose files may grow to `cap` bytes only, as on a full card;
-// writes past the cap fail with EFBIG instead of ending the child. The limit is the child's alone
-// and works whoever runs the test, root included. Returns the child's exit code, -1 if it died.
-int ExitCodeOfCappedChild(rlim_t cap, const std::function<int()>& write)
-{
-    const pid_t pid = fork();
-    if (pid < 0)
-        return -2;
-    if (pid == 0) {
-        alarm(30); // bounds the parent's wait: a child stuck for any reason is ended
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = cap;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(90);
-        _exit(write());
-    }
-    int status = 0;
-    pid_t waited = -1;
-    do
-        waited = waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    if (waited != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
