@@ -8,6 +8,7 @@
 // The memory is measured in a child process of its own, so that the reference pipelines of the
 // step comparison do not count in it.
 
+#include "../common/BenchVideo.h"
 #include "BareSeeker.h"
 #include "testing/NullMainFrame.h"
 
@@ -38,17 +39,8 @@ constexpr int kPanes = 25;
 
 QString MakeVideo()
 {
-    const QString path = QStringLiteral(QUORVEL_BENCH_DIR "/grid-1080p.mp4");
-    if (QFileInfo::exists(path))
-        return path;
-    QProcess gen;
-    gen.start(QStringLiteral(QUORVEL_VIDEOGEN),
-        { QStringLiteral("--out"), path, QStringLiteral("--container"), QStringLiteral("mp4"),
-            QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--frames"),
-            QString::number(kFrames), QStringLiteral("--fps"), QStringLiteral("25") });
-    if (!gen.waitForFinished(600000) || gen.exitCode() != 0)
-        return {};
-    return path;
+    return MakeBench1080pVideo(QStringLiteral(QUORVEL_VIDEOGEN), QStringLiteral(QUORVEL_BENCH_DIR),
+        QStringLiteral("grid-1080p.mp4"), kFrames);
 }
 
 double Median(std::vector<double> v)

@@ -5,6 +5,7 @@
 //   - the longest time one step blocked the user-interface thread.
 // Prints the figures and the ratios ours / bare. Not a test: no goal is checked here.
 
+#include "../common/BenchVideo.h"
 #include "BarePipeline.h"
 #include "FrameBarcode.h"
 
@@ -30,17 +31,8 @@ constexpr int kPeriodMs = 40;
 
 QString MakeVideo()
 {
-    const QString path = QStringLiteral(QUORVEL_BENCH_DIR "/bench-1080p-300.mp4");
-    if (QFileInfo::exists(path))
-        return path;
-    QProcess gen;
-    gen.start(QStringLiteral(QUORVEL_VIDEOGEN),
-        { QStringLiteral("--out"), path, QStringLiteral("--container"), QStringLiteral("mp4"),
-            QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--frames"),
-            QString::number(kFrames), QStringLiteral("--fps"), QStringLiteral("25") });
-    if (!gen.waitForFinished(600000) || gen.exitCode() != 0)
-        return {};
-    return path;
+    return MakeBench1080pVideo(QStringLiteral(QUORVEL_VIDEOGEN), QStringLiteral(QUORVEL_BENCH_DIR),
+        QStringLiteral("bench-1080p-300.mp4"), kFrames);
 }
 
 // Runs the event loop until done() or ms have passed.
