@@ -120,6 +120,7 @@ void CPlayControlView::OnInitialUpdate()
     m_soundOn = 1;
     m_savedVolumePos = m_volumeSlider->GetPos();
     m_initialised = 1;
+    // Every control to its place now, before the first resize comes.
     OnSize();
 }
 
@@ -327,6 +328,7 @@ void CPlayControlView::ToggleMute()
     if (CMediaPlayView* video = GetVideoView())
         video->SetVolumeLevel(fraction);
     m_volumeSlider->setFocus();
+    // The sound button just shown takes the place of the hidden one.
     OnSize();
 }
 
