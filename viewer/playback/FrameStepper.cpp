@@ -22,6 +22,15 @@ FrameStepper::Step FrameStepper::Next(LONGLONG current, double rate, LONGLONG fr
     return { p, false };
 }
 
+FrameStepper::TickAction FrameStepper::ForTick(bool playing, bool grid, bool stepping)
+{
+    if (!playing)
+        return TickAction::PublishOnly;
+    if (grid)
+        return TickAction::StepGrid;
+    return stepping ? TickAction::Step : TickAction::PublishOnly;
+}
+
 int FrameStepper::TimerPeriodFromFrameTime(LONGLONG frameTime)
 {
     const LONGLONG ms = frameTime / 10000;

@@ -35,6 +35,20 @@ public:
     };
     static Step Next(LONGLONG current, double rate, LONGLONG frameCount);
 
+    // What a tick of the frame timer does after publishing the position on show. The timer runs
+    // on after the end of a recording (the view is paused then) and only publishes; it stops when
+    // playback pauses, stops or gives up after failed steps.
+    enum class TickAction {
+        // Nothing more: paused, stopped, or the graph plays natively.
+        PublishOnly,
+        // One step of the single view.
+        Step,
+        // One step of every grid pane (through play).
+        StepGrid,
+    };
+    // playing: the view plays; grid: the grid is shown; stepping: the document's stepping flag.
+    static TickAction ForTick(bool playing, bool grid, bool stepping);
+
     // The tick period in milliseconds for a frame time in 100-ns units; never below 1 ms.
     static int TimerPeriodFromFrameTime(LONGLONG frameTime);
 

@@ -262,11 +262,16 @@ void CMediaPlayView::OnTimer(platform::UINT_PTR id)
     if (doc && source && SUCCEEDED(source->GetCurrentFrame(&frame)) && frame != doc->GetCurrentFrame())
         PublishFrame(frame);
 
-    if (m_viewState == PlayViewPlaying) {
-        if (m_multi)
-            StartPlayback();
-        else if (doc && doc->GetSteppingFlag())
-            StepFrames();
+    switch (FrameStepper::ForTick(
+        m_viewState == PlayViewPlaying, m_multi != FALSE, doc && doc->GetSteppingFlag() != 0)) {
+    case FrameStepper::TickAction::StepGrid:
+        StartPlayback();
+        break;
+    case FrameStepper::TickAction::Step:
+        StepFrames();
+        break;
+    case FrameStepper::TickAction::PublishOnly:
+        break;
     }
     QuorvelView::OnTimer(id);
 }

@@ -77,6 +77,31 @@ TEST(FrameStepper, PlayModeForRateAndGraph)
             << c.rate << " " << c.canPlayBackwards;
 }
 
+TEST(FrameStepper, WhatATickDoes)
+{
+    using Tick = FrameStepper::TickAction;
+    const struct {
+        bool playing;
+        bool grid;
+        bool stepping;
+        Tick expected;
+    } cases[] = {
+        { false, false, false, Tick::PublishOnly },
+        { false, false, true, Tick::PublishOnly },
+        { false, true, false, Tick::PublishOnly },
+        { false, true, true, Tick::PublishOnly },
+        // Native play: the graph moves by itself and the tick only publishes.
+        { true, false, false, Tick::PublishOnly },
+        { true, false, true, Tick::Step },
+        // The grid always steps while it plays, whatever the stepping flag says.
+        { true, true, false, Tick::StepGrid },
+        { true, true, true, Tick::StepGrid },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameStepper::ForTick(c.playing, c.grid, c.stepping), c.expected)
+            << c.playing << c.grid << c.stepping;
+}
+
 TEST(FrameStepper, TimerPeriodIsNeverZero)
 {
     const struct {
