@@ -33,7 +33,7 @@ class BenchVideo : public QWidget, public NullMediaPlayView
 {
 public:
     using QWidget::QWidget;
-    int GetPlayState() const override { return 1; }
+    PlayViewState GetPlayState() const override { return PlayViewPaused; }
     HRESULT GetMediaTime(int, std::int64_t* time) override
     {
         *time = 12'345'678'900;

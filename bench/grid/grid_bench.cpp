@@ -8,8 +8,9 @@
 // The memory is measured in a child process of its own, so that the reference pipelines of the
 // step comparison do not count in it.
 
-#include "../common/BenchVideo.h"
-#include "BareSeeker.h"
+#include "common/BarePipeline.h"
+#include "common/BenchApplication.h"
+#include "common/BenchVideo.h"
 #include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
@@ -143,9 +144,9 @@ int MemoryChild(const QString& path)
 int MemoryBareChild(const QString& path)
 {
     const std::string nativePath = QFile::encodeName(path).toStdString();
-    std::vector<std::unique_ptr<BareSeeker>> bare;
+    std::vector<std::unique_ptr<BarePipeline>> bare;
     for (int i = 0; i < kPanes; ++i) {
-        bare.push_back(std::make_unique<BareSeeker>(nativePath));
+        bare.push_back(std::make_unique<BarePipeline>(nativePath, BarePipeline::PaneLike()));
         if (!bare.back()->Open())
             return 1;
     }
@@ -163,11 +164,7 @@ int MemoryBareChild(const QString& path)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
-    QApplication app(argc, argv);
-    gst_init(&argc, &argv);
+    BenchApplication app(argc, argv);
     const QString path = MakeVideo();
     if (path.isEmpty()) {
         std::fprintf(stderr, "grid_bench: cannot make the test video\n");
@@ -214,9 +211,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "grid_bench: cannot open the grid\n");
         return 1;
     }
-    std::vector<std::unique_ptr<BareSeeker>> bare;
+    std::vector<std::unique_ptr<BarePipeline>> bare;
     for (int i = 0; i < kPanes; ++i) {
-        bare.push_back(std::make_unique<BareSeeker>(nativePath));
+        bare.push_back(std::make_unique<BarePipeline>(nativePath, BarePipeline::PaneLike()));
         if (!bare.back()->Open()) {
             std::fprintf(stderr, "grid_bench: cannot open the reference pipelines\n");
             return 1;

@@ -7,7 +7,8 @@
 //           one                                      goal: within a few MB
 // `media_bench --memory` runs only the memory figure.
 
-#include "BarePipeline.h"
+#include "common/BarePipeline.h"
+#include "common/BenchApplication.h"
 
 #include "platform/Message.h"
 #include "platform/media/VideoRenderer.h"
@@ -169,11 +170,7 @@ int MemoryFigure()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
-    QApplication app(argc, argv);
-    gst_init(&argc, &argv);
+    BenchApplication app(argc, argv);
     const bool memoryOnly = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
     if (memoryOnly)
         return MemoryFigure();

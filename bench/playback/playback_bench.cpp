@@ -5,9 +5,10 @@
 //   - the longest time one step blocked the user-interface thread.
 // Prints the figures and the ratios ours / bare. Not a test: no goal is checked here.
 
-#include "../common/BenchVideo.h"
-#include "BarePipeline.h"
 #include "FrameBarcode.h"
+#include "common/BarePipeline.h"
+#include "common/BenchApplication.h"
+#include "common/BenchVideo.h"
 
 #include "catalogue/QuorvelDoc.h"
 #include "playback/MediaPlayView.h"
@@ -167,11 +168,7 @@ void Print(const char* name, const Result& ours, const Result& bare)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
-    QApplication app(argc, argv);
-    gst_init(&argc, &argv);
+    BenchApplication app(argc, argv);
     const QString path = MakeVideo();
     if (path.isEmpty()) {
         std::fprintf(stderr, "playback_bench: cannot make the test video\n");

@@ -433,19 +433,11 @@ void CBlackBoxConfigurator::OnBrowseFolder()
     QString folder;
     FindConfigFolder(folder, 0);
 
-    const platform::FolderChoice choice
-        = platform::Folders().Browse(this, Text("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."), folder);
-    switch (choice.kind) {
-    case platform::FolderChoice::Kind::NoItem:
-        platform::ShowAppMessage(this, platform::FolderOpenFailedText());
+    const std::optional<QString> chosen
+        = platform::BrowseForFolder(this, Text("블랙박스 설정 파일을 읽어들일 폴더를 지정합니다."), folder);
+    if (!chosen)
         return;
-    case platform::FolderChoice::Kind::NoPath:
-        platform::ShowAppMessage(this, platform::InvalidFolderText());
-        return;
-    case platform::FolderChoice::Kind::Folder:
-        break;
-    }
-    SetPathFromFolder(choice.path);
+    SetPathFromFolder(*chosen);
     EnableControls(1);
     const QFileInfo file(m_configPath);
     if (file.isFile())

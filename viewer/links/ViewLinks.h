@@ -72,6 +72,14 @@ public:
     virtual int IsPrinting() const = 0;
 };
 
+// The state of the video view and of each of its grid panes.
+enum PlayViewState : std::int32_t {
+    PlayViewPlaying = 0,
+    PlayViewPaused = 1,
+    PlayViewStopped = 2,
+    PlayViewClosed = 3, // nothing open
+};
+
 // The video view as the list, the key table, the graph's panel and the printed report use it.
 // Pane kSingleView is the single view's own player; 0.. are the grid panes.
 class IMediaPlayView
@@ -79,8 +87,7 @@ class IMediaPlayView
 public:
     static constexpr int kSingleView = -1;
     virtual ~IMediaPlayView() = default;
-    // The view state: 0 playing, 1 paused, 2 stopped, 3 nothing open.
-    virtual int GetPlayState() const = 0;
+    virtual PlayViewState GetPlayState() const = 0;
     // 1 while the grid of panes is shown, 0 in the single layout.
     virtual int IsMultiView() const = 0;
     // Opens the document's current recording; negative on failure. On success frame 0, the frame
@@ -156,3 +163,12 @@ public:
 
 // The main frame that widget sits in, or null (a view made without a frame, as in some tests).
 IMainFrame* GetMainFrame(const QWidget* widget);
+
+// Runs one of the frame's commands (&IMainFrame::OnSingleView, ...) on the frame widget sits in;
+// nothing without a frame. The views' buttons and menu items that stand for a frame command
+// come here.
+inline void ForwardToFrame(const QWidget* widget, void (IMainFrame::*command)())
+{
+    if (IMainFrame* frame = GetMainFrame(widget))
+        (frame->*command)();
+}

@@ -1,5 +1,6 @@
 #include "platform/FolderBrowser.h"
 
+#include "platform/MessageBox.h"
 #include "platform/QtFolderBrowser.h"
 
 namespace platform
@@ -28,6 +29,22 @@ FolderBrowser& Folders()
         return *g_installed;
     static QtFolderBrowser system;
     return system;
+}
+
+std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder)
+{
+    FolderChoice choice = Folders().Browse(owner, title, initialFolder);
+    switch (choice.kind) {
+    case FolderChoice::Kind::NoItem:
+        ShowAppMessage(owner, FolderOpenFailedText());
+        return std::nullopt;
+    case FolderChoice::Kind::NoPath:
+        ShowAppMessage(owner, InvalidFolderText());
+        return std::nullopt;
+    case FolderChoice::Kind::Folder:
+        break;
+    }
+    return std::move(choice.path);
 }
 
 ScopedFolderBrowser::ScopedFolderBrowser(FolderBrowser* browser)

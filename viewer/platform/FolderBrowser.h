@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace platform
@@ -34,6 +36,11 @@ public:
 
 // The installed browser, else the system's.
 FolderBrowser& Folders();
+
+// Asks the installed browser for a folder. When nothing usable comes back, owner is told why in
+// the application's box (FolderOpenFailedText or InvalidFolderText) and nothing is returned.
+std::optional<QString> BrowseForFolder(
+    QWidget* owner, const QString& title, const QString& initialFolder = QString());
 
 // Installs `browser` for the lifetime of this object (nests; the previous one comes back).
 class ScopedFolderBrowser

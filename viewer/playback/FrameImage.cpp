@@ -12,23 +12,13 @@
 
 std::optional<QString> BrowseImageFolder(QWidget* owner)
 {
-    const platform::FolderChoice choice = platform::Folders().Browse(
-        owner, QString::fromUtf8("이미지 저장을 위한 폴더를 지정합니다."), QString());
-    switch (choice.kind) {
-    case platform::FolderChoice::Kind::NoItem:
-        platform::ShowAppMessage(owner, platform::FolderOpenFailedText());
-        return std::nullopt;
-    case platform::FolderChoice::Kind::NoPath:
-        platform::ShowAppMessage(owner, platform::InvalidFolderText());
-        return std::nullopt;
-    case platform::FolderChoice::Kind::Folder:
-        break;
-    }
-    if (choice.path.isEmpty()) {
+    std::optional<QString> chosen
+        = platform::BrowseForFolder(owner, QString::fromUtf8("이미지 저장을 위한 폴더를 지정합니다."));
+    if (chosen && chosen->isEmpty()) {
         platform::ShowAppMessage(owner, platform::InvalidFolderText());
         return std::nullopt;
     }
-    return choice.path;
+    return chosen;
 }
 
 QString MakeFrameImagePath(const QString& folder, const QString& mediaPath, std::int64_t frame)

@@ -145,7 +145,7 @@ HRESULT CGraphPlayer::BuildGraph()
     if (FAILED(hr))
         return hr;
     if (auto graph = std::dynamic_pointer_cast<FilterGraph>(object))
-        graph->SetCompact(m_compactDecoding != FALSE);
+        graph->SetCompact(m_compactDecoding);
     m_graphBuilder = std::dynamic_pointer_cast<GraphBuilder>(object);
     if (!m_graphBuilder)
         return E_NOINTERFACE;

@@ -100,7 +100,7 @@ public:
     // Compact decoding for the graphs opened from now on: one decoder and one converter thread,
     // no decoding ahead when stepping backwards, and no sound (the audio stream is left
     // unrendered). Grid panes set it so that many 1080p players stay small and silent.
-    void SetCompactDecoding(BOOL compact) { m_compactDecoding = compact; }
+    void SetCompactDecoding(bool compact) { m_compactDecoding = compact; }
 
 private:
     QRect InsetRect(const QRect& rect) const;
@@ -121,7 +121,7 @@ private:
     LONGLONG m_frameTime = 0;
     // The time the last seek asked for while the graph stands still; -1 once it runs (or none).
     LONGLONG m_heldTime = -1;
-    BOOL m_compactDecoding = FALSE;
+    bool m_compactDecoding = false;
 
     std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;
     std::shared_ptr<platform::media::MediaControl> m_mediaControl;

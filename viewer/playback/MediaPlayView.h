@@ -1,16 +1,25 @@
 #pragma once
 // The video view: shows the current recording with its own CGraphPlayer, plays it forward or in
-// reverse at 1x to 32x (natively where the graph can, otherwise one still frame per tick of timer
-// 102), keeps the document's shared position up to date, follows that position when another view
-// moves it, goes on with the next or previous recording when continuous play is on, captures the
-// current frame, and shows a placeholder picture when nothing is open.
+// reverse at 1x to 32x (natively where the graph can, otherwise one still frame per tick of the
+// frame timer), keeps the document's shared position up to date, follows that position when
+// another view moves it, goes on with the next or previous recording when continuous play is on,
+// captures the current frame, and shows a placeholder picture when nothing is open.
 //
 // It is also the container of the grid of panes (CMultiPlayView, which derives from this class and
-// inherits its timer, graph notification, keys and menu). The pane loops of the grid are kept
-// together in MediaPlayViewGrid.cpp, beside the panes.
+// inherits its timer, graph notification, keys and menu).
+//
+// The rules behind it have no widget and no player: FrameStepper (which frame a step shows, when
+// stepping gives up), GridPlan (where panes start and step) and RecordingEnd (what happens at the
+// end of a recording). The view itself is spread over:
+//   MediaPlayView.cpp          opening, transport, stepping, end of recording, position, events
+//   MediaPlayViewGrid.cpp      layout changes and the loops over the grid's panes
+//   MediaPlayViewCommands.cpp  capture, context menu, mouse and keys
+//   MediaPlayViewPaint.cpp     painting, moves, resizes and screen changes
+//   MediaPlayViewLinks.cpp     what other views read through IMediaPlayView
 
 #include "links/QuorvelView.h"
 #include "links/ViewLinks.h"
+#include "playback/FrameStepper.h"
 #include "playback/GraphEventCallback.h"
 #include "playback/GraphPlayer.h"
 
@@ -22,14 +31,6 @@
 
 class CMultiPlayView;
 class QMenu;
-
-// The video view's (and each pane's) state.
-enum PlayViewState : std::int32_t {
-    PlayViewPlaying = 0,
-    PlayViewPaused = 1,
-    PlayViewStopped = 2,
-    PlayViewClosed = 3, // nothing open
-};
 
 // The timer that steps the video view frame by frame.
 constexpr platform::UINT_PTR ID_TIMER_FRAME = 102;
@@ -52,10 +53,13 @@ public:
     // Back to the single layout with nothing open.
     void CloseMedia(BOOL showProgress) override;
     // Plays at the current rate: natively for 0..1 (or any rate when the graph can play
-    // backwards), otherwise by stepping on timer 102.
+    // backwards), otherwise by stepping on the frame timer.
     HRESULT StartPlayback() override;
     HRESULT PausePlayback() override;
-    // Back to frame 0, paused, view state 2.
+    // The play and reverse-play commands: the rate turned to the direction (its speed kept),
+    // then StartPlayback.
+    void PlayInDirection(bool reverse);
+    // Back to frame 0, paused, in the stopped state.
     HRESULT StopPlayback();
     HRESULT GoToStart();
     HRESULT GoToEnd();
@@ -75,7 +79,7 @@ public:
     HRESULT SeekChecked(LONGLONG frame);
 
     CGraphPlayer* GetPlayer() const { return m_player.get(); }
-    int GetPlayState() const override { return m_viewState; }
+    PlayViewState GetPlayState() const override { return m_viewState; }
     int IsMultiView() const override { return m_multi; }
     int GetPaneCount() const override { return m_paneCount; }
     double GetPlayRate() const override { return m_rate; }
@@ -91,15 +95,13 @@ public:
     void SetRateValue(double rate) { m_rate = rate; }
     void SetPaneCount(int count) { m_paneCount = count; }
 
-    // Period of timer 102 in milliseconds (from the frame time of the last open).
+    // Period of the frame timer in milliseconds (from the frame time of the last open).
     int GetTimerPeriod() const { return m_timerPeriod; }
     BOOL IsTimerRunning() const { return m_timerRunning; }
 
     // The player volume (1/100 dB) for a slider fraction.
     static LONG VolumeFromFraction(double fraction);
-    // The period of timer 102 for a frame time in 100-ns units; never below 1 ms.
-    static int TimerPeriodFromFrameTime(LONGLONG frameTime);
-    // Menu 141's popup ("MEDIA MENU"), owned by the caller.
+    // The context menu ("MEDIA MENU"), owned by the caller.
     static QMenu* CreateMediaMenu(QWidget* parent);
 
     // Keys: playback keys go to the graph's key table, Up, Down and Delete to the control bar.
@@ -109,7 +111,7 @@ public:
     void OnFilterGraphEvent(
         long eventCode, platform::media::LONG_PTR param1, platform::media::LONG_PTR param2) override;
 
-    // Commands of menu 141 (and the double click for the first).
+    // Commands of the context menu (and the double click for the first).
     void OnViewOriginalImage();
     void OnSaveImage();
     void OnSingleView();
@@ -122,7 +124,7 @@ public:
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Timer 102; panes inherit it.
+    // The frame timer; panes inherit it.
     void OnTimer(platform::UINT_PTR id) override;
     void OnGraphNotify();
     void OnRButtonDown(QPoint globalPos);
@@ -162,7 +164,7 @@ protected:
     // and the video view's rate copied into every pane.
     void CopyRateToPanes();
 
-    // A step whose seek failed: counts it and pauses after kMaxFailedSteps in a row.
+    // A step whose seek failed: pauses and stops the timer when the stepper gives up.
     HRESULT FailedStep(HRESULT hr);
 
     // The state a layout change leaves: paused, or nothing open.
@@ -175,9 +177,6 @@ protected:
     int RecordingCount() const;
     void OpenContent(int row);
 
-    // Consecutive steps whose seek failed; after a few the view gives up and pauses.
-    static constexpr int kMaxFailedSteps = 5;
-
     int m_timerPeriod = 33;
     std::unique_ptr<CGraphPlayer> m_player;
     std::vector<CMultiPlayView*> m_panes;
@@ -188,5 +187,5 @@ protected:
     PlayViewState m_viewState = PlayViewClosed;
     BOOL m_resyncGuard = TRUE;
     PlayerState m_savedPlayerState = PlayerClosed;
-    int m_failedSteps = 0;
+    FrameStepper m_stepper;
 };

@@ -1,13 +1,14 @@
-// The grid's share of the video view: building and removing the panes, their cells, and the
-// loops that play, pause, stop and move every pane.
+// The video view's layout changes and the grid's share of the view: building and removing the
+// panes, their cells, and the loops that play, pause, stop and move every pane.
 
 #include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
+#include "playback/GridPlan.h"
 #include "playback/MediaPlayView.h"
 #include "playback/MultiPlayView.h"
+#include "playback/PlayControlView.h"
 #include "skin/ProgressViewer.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -20,33 +21,97 @@ int GridSide(int paneCount)
 
 } // namespace
 
+PlayViewState CMediaPlayView::StillState() const
+{
+    // A layout change pauses what is open; with nothing open there is nothing to pause.
+    return m_player->GetState() == PlayerClosed ? PlayViewClosed : PlayViewPaused;
+}
+
+// --- layout --------------------------------------------------------------------------------
+
+void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
+{
+    IMainFrame* frame = GetMainFrame(this);
+    CProgressViewer* progress = frame && showProgress ? frame->GetProgressViewer() : nullptr;
+    CQuorvelDoc* doc = GetDocument();
+
+    m_multi = multi;
+    m_paneCount = paneCount;
+    LONGLONG start = 0;
+
+    KillFrameTimer();
+    // Hidden while the panes change, so that nothing half-built is painted.
+    const bool wasHidden = isHidden();
+    setVisible(false);
+    if (progress) {
+        progress->SetProgress(0);
+        progress->ShowWindow(SW_SHOW);
+    }
+    const BOOL hadGrid = m_panes.empty() ? FALSE : TRUE;
+    if (hadGrid) {
+        start = RemovePanes(multi, showProgress);
+    } else {
+        m_player->Pause();
+        m_viewState = StillState();
+    }
+    if (progress)
+        progress->SetProgress(20);
+    m_panes.clear();
+
+    if (multi) {
+        CreatePanes(start, hadGrid, showProgress);
+    } else {
+        m_player->PlaceVideo(nullptr);
+        if (progress)
+            progress->SetProgress(40);
+        if (doc)
+            doc->SetCurrentFrame(start);
+        if (progress)
+            progress->SetProgress(60);
+        m_player->SeekToFrame(start);
+        if (progress)
+            progress->SetProgress(80);
+        m_viewState = StillState();
+    }
+
+    if (CPlayControlView* bar = frame ? frame->GetPlayControlView() : nullptr)
+        bar->EnableTransportButtons(multi);
+    if (doc)
+        doc->UpdateAllViews(this, 0, nullptr);
+    if (progress) {
+        progress->SetProgress(100);
+        progress->ShowWindow(SW_HIDE);
+    }
+    if (!wasHidden)
+        setVisible(true);
+}
+
+// --- the grid ------------------------------------------------------------------------------
+
 HRESULT CMediaPlayView::StepPanes()
 {
     HRESULT last = S_OK;
-    bool reachedBound = false;
+    GridPlan::Tick tick;
     // The array is read again before every pane: nothing below may rebuild the grid, but a pane
     // must never be reached through a stale count.
     for (size_t i = 0; i < m_panes.size(); ++i) {
         CMultiPlayView* pane = m_panes[i];
         const HRESULT r = pane->StepPane();
         last = r;
-        if (r >= 0)
+        const bool bound = r == CMultiPlayView::kStartBound || r == CMultiPlayView::kEndBound;
+        using Outcome = GridPlan::Tick::Outcome;
+        if (!tick.Record(r >= 0 ? Outcome::Moved : bound ? Outcome::ReachedBound : Outcome::SeekFailed))
             continue;
         PausePlayback();
         if (i == 0) {
             LONGLONG frame = 0;
-            pane->GetPlayer()->GetCurrentFrame(&frame);
-            // Pane 0 at its end bound stands for the end of the recording: the frame count.
-            if (r == CMultiPlayView::kEndBound)
-                frame = std::min(frame + m_paneCount, pane->GetPlayer()->GetFrameCount());
-            PublishFrame(frame);
+            CGraphPlayer* player = pane->GetPlayer();
+            player->GetCurrentFrame(&frame);
+            PublishFrame(GridPlan::PublishedFrame(
+                frame, r == CMultiPlayView::kEndBound, player->GetFrameCount(), m_paneCount));
         }
-        if (r == CMultiPlayView::kStartBound || r == CMultiPlayView::kEndBound)
-            reachedBound = true;
     }
-    // All panes reach their bounds in the same step; the recording advances once for the grid,
-    // and only after the loop, since advancing may build a new grid.
-    if (reachedBound)
+    if (tick.AdvanceAfterwards())
         AdvanceClip();
     return last;
 }
@@ -73,7 +138,7 @@ HRESULT CMediaPlayView::SeekPanesToStart()
     const LONGLONG count = m_player->GetFrameCount();
     for (size_t i = 0; i < m_panes.size(); ++i) {
         CMultiPlayView* pane = m_panes[i];
-        last = pane->SeekChecked(CMultiPlayView::PaneBounds(count, m_paneCount, pane->GetPaneIndex()).lower);
+        last = pane->SeekChecked(GridPlan::PaneBounds(count, m_paneCount, pane->GetPaneIndex()).lower);
     }
     return last;
 }
@@ -84,7 +149,7 @@ HRESULT CMediaPlayView::SeekPanesToEnd()
     const LONGLONG count = m_player->GetFrameCount();
     for (size_t i = 0; i < m_panes.size(); ++i) {
         CMultiPlayView* pane = m_panes[i];
-        last = pane->SeekChecked(CMultiPlayView::PaneBounds(count, m_paneCount, pane->GetPaneIndex()).upper);
+        last = pane->SeekChecked(GridPlan::PaneBounds(count, m_paneCount, pane->GetPaneIndex()).upper);
     }
     return last;
 }
@@ -100,7 +165,7 @@ LONGLONG CMediaPlayView::RemovePanes(BOOL multi, BOOL showProgress)
         if (SUCCEEDED(m_panes.front()->GetPlayer()->GetCurrentFrame(&frame0)))
             start = frame0;
     }
-    start = CMultiPlayView::GridStart(start, m_player->GetFrameCount(), m_paneCount);
+    start = GridPlan::GridStart(start, m_player->GetFrameCount(), m_paneCount);
 
     const std::vector<CMultiPlayView*> old = std::move(m_panes);
     m_panes.clear();
@@ -140,7 +205,7 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
     } else if (m_player->GetState() != PlayerClosed) {
         LONGLONG current = 0;
         m_player->GetCurrentFrame(&current);
-        s = CMultiPlayView::GridStart(current, m_player->GetFrameCount(), b);
+        s = GridPlan::GridStart(current, m_player->GetFrameCount(), b);
         place = true;
     }
 
@@ -156,7 +221,7 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
             CGraphPlayer* player = pane->GetPlayer();
             player->SetBorderInset(TRUE);
             // Up to 25 players on one recording: one decoding thread each and no sound.
-            player->SetCompactDecoding(TRUE);
+            player->SetCompactDecoding(true);
             pane->OpenForPane();
             m_panes.push_back(pane);
             pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
@@ -164,8 +229,7 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
             if (place) {
                 if (i == 0 && doc)
                     doc->SetCurrentFrame(s);
-                const auto bounds = CMultiPlayView::PaneBounds(player->GetFrameCount(), b, i);
-                player->SeekToFrame(std::clamp(s + i, bounds.lower, bounds.upper));
+                player->SeekToFrame(GridPlan::PanePosition(s, player->GetFrameCount(), b, i));
             }
         }
     }

@@ -5,9 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
-#include <cmath>
-
 CMultiPlayView::CMultiPlayView(platform::Document* document, QWidget* parent)
     : CMediaPlayView(document, parent)
 {
@@ -16,23 +13,6 @@ CMultiPlayView::CMultiPlayView(platform::Document* document, QWidget* parent)
 }
 
 CMultiPlayView::~CMultiPlayView() = default;
-
-CMultiPlayView::Bounds CMultiPlayView::PaneBounds(LONGLONG frameCount, int paneCount, int paneIndex)
-{
-    const LONGLONG last = std::max<LONGLONG>(frameCount - 1, 0);
-    Bounds b;
-    b.lower = std::min<LONGLONG>(std::max(paneIndex, 0), last);
-    b.upper = std::max<LONGLONG>(frameCount - paneCount + paneIndex, b.lower);
-    return b;
-}
-
-LONGLONG CMultiPlayView::GridStart(LONGLONG position, LONGLONG frameCount, int paneCount)
-{
-    LONGLONG s = position;
-    if (s + paneCount > frameCount)
-        s = frameCount - paneCount;
-    return std::max<LONGLONG>(s, 0);
-}
 
 QRect CMultiPlayView::CellRect(QSize client, int n, int index)
 {
@@ -49,10 +29,9 @@ QRect CMultiPlayView::CellRect(QSize client, int n, int index)
     return QRect(left, top, right - left, bottom - top);
 }
 
-LONGLONG CMultiPlayView::Clamp(LONGLONG frame) const
+GridPlan::Bounds CMultiPlayView::OwnBounds() const
 {
-    const Bounds b = PaneBounds(m_player->GetFrameCount(), m_paneCount, m_paneIndex);
-    return std::clamp(frame, b.lower, b.upper);
+    return GridPlan::PaneBounds(m_player->GetFrameCount(), m_paneCount, m_paneIndex);
 }
 
 BOOL CMultiPlayView::IsPlayerRunning() const
@@ -74,7 +53,7 @@ int CMultiPlayView::OpenForPane()
         doc->SetFrameCount(m_player->GetFrameCount());
         doc->SetFrameTime(m_player->GetFrameTime());
     }
-    m_player->SeekToFrame(PaneBounds(m_player->GetFrameCount(), m_paneCount, m_paneIndex).lower);
+    m_player->SeekToFrame(OwnBounds().lower);
     m_viewState = PlayViewClosed;
     return 0;
 }
@@ -83,21 +62,13 @@ HRESULT CMultiPlayView::StepPane()
 {
     LONGLONG f = 0;
     m_player->GetCurrentFrame(&f);
-    // The rate's whole frames only: 0.5 does not move, -2.0 moves two back.
-    const LONGLONG p = f + static_cast<LONGLONG>(std::trunc(m_rate));
-    const Bounds b = PaneBounds(m_player->GetFrameCount(), m_paneCount, m_paneIndex);
-    HRESULT hr = S_OK;
-    if (p < b.lower) {
-        hr = m_player->SeekToFrame(b.lower);
-        if (SUCCEEDED(hr))
-            hr = kStartBound;
-    } else if (p >= b.upper) {
-        hr = m_player->SeekToFrame(b.upper);
-        if (SUCCEEDED(hr))
-            hr = kEndBound;
-    } else {
-        hr = m_player->SeekToFrame(p);
-    }
+    const GridPlan::PaneStep step
+        = GridPlan::StepPane(f, m_rate, m_player->GetFrameCount(), m_paneCount, m_paneIndex);
+    HRESULT hr = m_player->SeekToFrame(step.frame);
+    if (SUCCEEDED(hr) && step.result == GridPlan::PaneResult::StartBound)
+        hr = kStartBound;
+    else if (SUCCEEDED(hr) && step.result == GridPlan::PaneResult::EndBound)
+        hr = kEndBound;
     if (hr >= 0)
         m_viewState = PlayViewPlaying;
     return hr;
@@ -113,8 +84,7 @@ HRESULT CMultiPlayView::PausePane()
 
 HRESULT CMultiPlayView::StopPane()
 {
-    const HRESULT hr
-        = m_player->SeekToFrame(PaneBounds(m_player->GetFrameCount(), m_paneCount, m_paneIndex).lower);
+    const HRESULT hr = m_player->SeekToFrame(OwnBounds().lower);
     if (m_paneIndex == 0) {
         if (CQuorvelDoc* doc = GetDocument()) {
             doc->SetCurrentFrame(0);
@@ -133,7 +103,8 @@ void CMultiPlayView::OnUpdate(platform::View* sender, LPARAM, QObject*)
     CQuorvelDoc* doc = GetDocument();
     if (!doc)
         return;
-    const LONGLONG target = Clamp(doc->GetCurrentFrame() + m_paneIndex);
+    const LONGLONG target
+        = GridPlan::PanePosition(doc->GetCurrentFrame(), m_player->GetFrameCount(), m_paneCount, m_paneIndex);
     // Every tick of grid play publishes pane 0's frame, which the panes already show: a paused
     // pane already on its frame is not sent there again.
     LONGLONG current = -1;

@@ -1,10 +1,11 @@
 #pragma once
 // One pane of the video view's grid: a child of the video view with its own silent, lightly
 // decoding player on the current recording. Pane i shows the shared position + i, kept within
-// its bounds, so the grid shows consecutive frames row by row from the top left. A click toggles
+// its bounds (GridPlan holds those rules). A click toggles
 // the pane's selection (the image save and the printed report use it), a double click captures
 // its frame, and the right button shows the video view's menu for this pane.
 
+#include "playback/GridPlan.h"
 #include "playback/MediaPlayView.h"
 
 #include <QRect>
@@ -38,17 +39,6 @@ public:
     void SetPaneIndex(int index) { m_paneIndex = index; }
     int GetPaneIndex() const { return m_paneIndex; }
 
-    // The frames pane index may show in a grid of paneCount panes on a recording of frameCount
-    // frames: from its index up to frameCount - paneCount + index. On a recording shorter than
-    // the grid, a pane past its end keeps to the last frame and no bound is ever negative.
-    struct Bounds {
-        LONGLONG lower = 0;
-        LONGLONG upper = 0;
-    };
-    static Bounds PaneBounds(LONGLONG frameCount, int paneCount, int paneIndex);
-    // The frame pane 0 of a grid of paneCount panes starts at when the grid is built at
-    // position: pulled back so that the last pane stays inside the recording, never below 0.
-    static LONGLONG GridStart(LONGLONG position, LONGLONG frameCount, int paneCount);
     // The cell of pane index in a grid of n x n over a client area of the given size; the last
     // column and row reach one pixel past it.
     static QRect CellRect(QSize client, int n, int index);
@@ -67,8 +57,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // Seeks to frame kept within this pane's bounds.
-    LONGLONG Clamp(LONGLONG frame) const;
+    // This pane's bounds on its recording.
+    GridPlan::Bounds OwnBounds() const;
     BOOL IsPlayerRunning() const;
 
     int m_paneIndex = 0;

@@ -16,9 +16,6 @@
 namespace
 {
 
-// A size message the bar sends itself to lay its controls out again.
-constexpr UINT kLayoutMessage = 0x0005; // the size message's number
-
 const QColor kButtonKey(255, 0, 255);
 const QColor kSliderKey(0, 0, 0);
 
@@ -123,7 +120,8 @@ void CPlayControlView::OnInitialUpdate()
     m_soundOn = 1;
     m_savedVolumePos = m_volumeSlider->GetPos();
     m_initialised = 1;
-    SendMessage(kLayoutMessage, 0, 0);
+    // Every control to its place now, before the first resize comes.
+    OnSize();
 }
 
 void CPlayControlView::CreateButton(UINT id)
@@ -246,22 +244,14 @@ void CPlayControlView::EnableTransportButtons(int multi)
 
 void CPlayControlView::OnReversePlay()
 {
-    CMediaPlayView* video = GetVideoView();
-    if (!video)
-        return;
-    if (video->GetPlayRate() > 0)
-        video->SetPlayRate(-video->GetPlayRate());
-    video->StartPlayback();
+    if (CMediaPlayView* video = GetVideoView())
+        video->PlayInDirection(true);
 }
 
 void CPlayControlView::OnPlay()
 {
-    CMediaPlayView* video = GetVideoView();
-    if (!video)
-        return;
-    if (video->GetPlayRate() < 0)
-        video->SetPlayRate(-video->GetPlayRate());
-    video->StartPlayback();
+    if (CMediaPlayView* video = GetVideoView())
+        video->PlayInDirection(false);
 }
 
 void CPlayControlView::OnPause()
@@ -283,7 +273,7 @@ void CPlayControlView::OnSpeedChange()
     CMediaPlayView* video = GetVideoView();
     if (!video || !m_speedCombo)
         return;
-    const auto state = static_cast<PlayViewState>(video->GetPlayState());
+    const PlayViewState state = video->GetPlayState();
     const int index = m_speedCombo->currentIndex();
     if (index < 0 || index > 5)
         return;
@@ -338,63 +328,55 @@ void CPlayControlView::ToggleMute()
     if (CMediaPlayView* video = GetVideoView())
         video->SetVolumeLevel(fraction);
     m_volumeSlider->setFocus();
-    SendMessage(kLayoutMessage, 0, 0);
+    // The sound button just shown takes the place of the hidden one.
+    OnSize();
 }
 
 // --- the frame's commands ------------------------------------------------------------------
 
 void CPlayControlView::OnGoStart()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnGoStart();
+    ForwardToFrame(this, &IMainFrame::OnGoStart);
 }
 
 void CPlayControlView::OnGoEnd()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnGoEnd();
+    ForwardToFrame(this, &IMainFrame::OnGoEnd);
 }
 
 void CPlayControlView::OnFrameBack()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnFrameBack();
+    ForwardToFrame(this, &IMainFrame::OnFrameBack);
 }
 
 void CPlayControlView::OnFrameForward()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnFrameForward();
+    ForwardToFrame(this, &IMainFrame::OnFrameForward);
 }
 
 void CPlayControlView::OnSingleView()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnSingleView();
+    ForwardToFrame(this, &IMainFrame::OnSingleView);
 }
 
 void CPlayControlView::OnMultiView4()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnMultiView4();
+    ForwardToFrame(this, &IMainFrame::OnMultiView4);
 }
 
 void CPlayControlView::OnMultiView9()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnMultiView9();
+    ForwardToFrame(this, &IMainFrame::OnMultiView9);
 }
 
 void CPlayControlView::OnMultiView16()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnMultiView16();
+    ForwardToFrame(this, &IMainFrame::OnMultiView16);
 }
 
 void CPlayControlView::OnSaveImage()
 {
-    if (IMainFrame* frame = GetMainFrame(this))
-        frame->OnSaveImage();
+    ForwardToFrame(this, &IMainFrame::OnSaveImage);
 }
 
 // --- keys and messages ---------------------------------------------------------------------
@@ -464,9 +446,5 @@ LRESULT CPlayControlView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_BITMAPSLIDER_MOVING || message == WM_BITMAPSLIDER_MOVED)
         return OnVolumeChanged(wParam, lParam);
-    if (message == kLayoutMessage) {
-        OnSize();
-        return 0;
-    }
     return QuorvelView::OnMessage(message, wParam, lParam);
 }

@@ -107,7 +107,7 @@ public:
     void OnMultiView25() override;
     void OnSaveImage() override;
 
-    // The other commands of menu 128.
+    // The other commands of the caption menus.
     void OnSelectFolder();
     void OnRecorderSettings();
     void OnFilePrint();
@@ -125,7 +125,7 @@ public:
     // F6 and Shift+F6: the next or previous view becomes the active one.
     void ActivateNextPane(bool previous);
 
-    // Menu 128 with every command, and accelerator table 128.
+    // The caption menus with every command, and their accelerator keys.
     std::unique_ptr<QMenu> LoadSkinMenu() override;
     static platform::AcceleratorTable LoadAccelerators();
 
@@ -141,6 +141,9 @@ private:
     void SetUpCommands();
     // The layout commands: a recording must be open.
     void SetLayoutChecked(BOOL multi, int panes);
+    // True when a recording is open; otherwise "재생중인 컨텐츠가 없습니다." is shown.
+    bool ContentOpenOrTell();
+    void TellNoContent();
     // Captures the frame a player shows and saves it as a JPEG in folder; false when either fails.
     static bool CaptureAndSave(CGraphPlayer* player, const QString& folder, const QString& mediaPath);
 

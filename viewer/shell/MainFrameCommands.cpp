@@ -1,4 +1,4 @@
-// The main frame's commands (menu 128, its accelerators and the operations other views call).
+// The main frame's commands (its caption menus, their accelerators and the operations other views call).
 
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/QuorvelDoc.h"
@@ -185,12 +185,23 @@ void CMainFrame::ActivateNextPane(bool previous)
     }
 }
 
+void CMainFrame::TellNoContent()
+{
+    platform::ShowAppMessage(this, Text("재생중인 컨텐츠가 없습니다."));
+}
+
+bool CMainFrame::ContentOpenOrTell()
+{
+    if (m_pDocument && m_pDocument->GetCurrentIndex() >= 0)
+        return true;
+    TellNoContent();
+    return false;
+}
+
 int CMainFrame::CheckContent()
 {
-    if (!m_pDocument || m_pDocument->GetCurrentIndex() < 0) {
-        platform::ShowAppMessage(this, Text("재생중인 컨텐츠가 없습니다."));
+    if (!ContentOpenOrTell())
         return 0;
-    }
     CMediaPlayView* video = GetMediaPlayView();
     if (!video || !video->IsMultiView())
         return 1;
@@ -207,19 +218,11 @@ int CMainFrame::CheckContent()
 
 void CMainFrame::OnSelectFolder()
 {
-    const platform::FolderChoice choice
-        = platform::Folders().Browse(this, Text("데이터를 읽어들일 폴더를 지정합니다."), QString());
-    if (choice.kind == platform::FolderChoice::Kind::NoItem) {
-        platform::ShowAppMessage(this, platform::FolderOpenFailedText());
+    const std::optional<QString> chosen
+        = platform::BrowseForFolder(this, Text("데이터를 읽어들일 폴더를 지정합니다."));
+    if (!chosen || !m_pDocument)
         return;
-    }
-    if (choice.kind == platform::FolderChoice::Kind::NoPath) {
-        platform::ShowAppMessage(this, platform::InvalidFolderText());
-        return;
-    }
-    if (!m_pDocument)
-        return;
-    m_pDocument->SetFolder(choice.path);
+    m_pDocument->SetFolder(*chosen);
     ReloadFolder();
 }
 
@@ -283,22 +286,14 @@ void CMainFrame::OnUpdatePlay(platform::CmdUI& ui)
 
 void CMainFrame::OnPlay()
 {
-    CMediaPlayView* video = GetMediaPlayView();
-    if (!video)
-        return;
-    if (video->GetPlayRate() < 0)
-        video->SetPlayRate(-video->GetPlayRate());
-    video->StartPlayback();
+    if (CMediaPlayView* video = GetMediaPlayView())
+        video->PlayInDirection(false);
 }
 
 void CMainFrame::OnReversePlay()
 {
-    CMediaPlayView* video = GetMediaPlayView();
-    if (!video)
-        return;
-    if (video->GetPlayRate() > 0)
-        video->SetPlayRate(-video->GetPlayRate());
-    video->StartPlayback();
+    if (CMediaPlayView* video = GetMediaPlayView())
+        video->PlayInDirection(true);
 }
 
 void CMainFrame::OnPause()
@@ -349,10 +344,8 @@ void CMainFrame::OnGoEnd()
 
 void CMainFrame::SetLayoutChecked(BOOL multi, int panes)
 {
-    if (!m_pDocument || m_pDocument->GetCurrentIndex() < 0) {
-        platform::ShowAppMessage(this, Text("재생중인 컨텐츠가 없습니다."));
+    if (!ContentOpenOrTell())
         return;
-    }
     if (CMediaPlayView* video = GetMediaPlayView())
         video->SetLayout(multi, panes, TRUE);
 }
@@ -420,8 +413,8 @@ void CMainFrame::OnSaveImage()
             }
         }
     } else {
-        if (video->GetPlayState() == 3) {
-            platform::ShowAppMessage(this, Text("재생중인 컨텐츠가 없습니다."));
+        if (video->GetPlayState() == PlayViewClosed) {
+            TellNoContent();
             return;
         }
         if (!CaptureAndSave(video->GetPlayer(), *folder, mediaPath)) {
@@ -447,27 +440,19 @@ void CMainFrame::OnMapPage(const QString& page)
 
 void CMainFrame::OnExportGpx()
 {
-    if (!m_pDocument || m_pDocument->GetCurrentIndex() < 0) {
-        platform::ShowAppMessage(this, Text("재생중인 컨텐츠가 없습니다."));
+    if (!ContentOpenOrTell())
         return;
-    }
     const tagDATAFILEINFO info = m_pDocument->GetCurrentInfo();
     if (info.loaded == 0 || info.fixes.empty()) {
         platform::ShowAppMessage(this, Text("변환할 GPS 데이터가 없습니다."));
         return;
     }
-    const platform::FolderChoice choice
-        = platform::Folders().Browse(this, Text("데이터를 저장할 폴더를 지정합니다."), QString());
-    if (choice.kind == platform::FolderChoice::Kind::NoItem) {
-        platform::ShowAppMessage(this, platform::FolderOpenFailedText());
+    const std::optional<QString> chosen
+        = platform::BrowseForFolder(this, Text("데이터를 저장할 폴더를 지정합니다."));
+    if (!chosen)
         return;
-    }
-    if (choice.kind == platform::FolderChoice::Kind::NoPath) {
-        platform::ShowAppMessage(this, platform::InvalidFolderText());
-        return;
-    }
     const QString name = MediaName(m_pDocument->GetCurrentPath());
-    const QString path = QDir(choice.path).filePath(name + QStringLiteral(".gpx"));
+    const QString path = QDir(*chosen).filePath(name + QStringLiteral(".gpx"));
     if (!name.isEmpty() && m_pDocument->ExportGpx(path) == 1)
         platform::ShowAppMessage(this, Text("데이터 변환에 성공하였습니다."));
     else

@@ -31,7 +31,7 @@ public:
     static constexpr UINT ID_FILE_PRINT_SETUP = ::ID_FILE_PRINT_SETUP;
     static constexpr UINT IDR_MAINFRAME = 128;
     static constexpr UINT IDP_OLE_INIT_FAILED = 101;
-    // String 101, shown by the framework's box when a start-up service fails.
+    // The text of IDP_OLE_INIT_FAILED, shown by the framework's box when a start-up service fails.
     static QString OleInitFailedText();
 
     // The platform services whose start can fail, and where the program file is; tests replace

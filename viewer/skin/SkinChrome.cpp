@@ -262,3 +262,33 @@ void CSkinChrome::RunAction(platform::Window& window, ButtonAction action)
         break;
     }
 }
+
+BOOL CSkinChrome::SetCursorFor(int hitTest)
+{
+    m_onSizingBorder = IsSizingHit(hitTest) ? TRUE : FALSE;
+    return m_pressed != Pressed::None ? TRUE : FALSE;
+}
+
+void CSkinChrome::ApplySize(platform::Window& window, UINT type) const
+{
+    if (window.HasCaption())
+        window.SetWindowRgn(WindowRegion(window.width(), window.height(), type == SIZE_MAXIMIZED), true);
+}
+
+bool CSkinChrome::Activate(const platform::Window& window, UINT state)
+{
+    const bool active = state != WA_INACTIVE;
+    m_active = active ? TRUE : FALSE;
+    if (!window.HasCaption())
+        return false;
+    SetActive(active);
+    return true;
+}
+
+bool CSkinChrome::BeginSizeMove()
+{
+    if (m_onSizingBorder)
+        return false;
+    m_leaveTracking = FALSE;
+    return true;
+}

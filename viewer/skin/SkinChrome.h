@@ -86,6 +86,21 @@ public:
     // Activation: caption icon and text colour of the state.
     void SetActive(bool active);
 
+    // The window handlers a skinned dialog and a skinned frame share (each calls its own base
+    // class where these say so).
+    // The cursor is over hit-test area hitTest: remembers whether that is a sizing border;
+    // TRUE (the cursor is taken care of) while a caption button is held.
+    BOOL SetCursorFor(int hitTest);
+    // After the base class sized the window: a window with a caption gets its cut region.
+    void ApplySize(platform::Window& window, UINT type) const;
+    // Activation (state WA_INACTIVE or not): true when the skin shows it (the window has a
+    // caption; the owner redraws its skin), false when the base class handles it.
+    bool Activate(const platform::Window& window, UINT state);
+    // A move or resize starts: false for a resize by a sizing border (nothing to do), else the
+    // caption drag starts with mouse-leave tracking off.
+    bool BeginSizeMove();
+    void EndSizeMove() { m_leaveTracking = FALSE; }
+
     QSize CaptionButtonSize() const { return m_sizes[8]; }
     int CaptionHeight() const { return m_sizes[1].height(); }
 

@@ -68,35 +68,28 @@ void CSkinDialog::OnPaint(QPainter& painter)
 
 BOOL CSkinDialog::OnSetCursor(int hitTest)
 {
-    m_skin.m_onSizingBorder = IsSizingHit(hitTest) ? TRUE : FALSE;
-    return m_skin.m_pressed != CSkinChrome::Pressed::None ? TRUE : FALSE;
+    return m_skin.SetCursorFor(hitTest);
 }
 
 void CSkinDialog::OnSize(UINT type, int cx, int cy)
 {
     platform::Dialog::OnSize(type, cx, cy);
-    if (HasCaption())
-        SetWindowRgn(m_skin.WindowRegion(width(), height(), type == SIZE_MAXIMIZED), true);
+    m_skin.ApplySize(*this, type);
 }
 
 void CSkinDialog::OnActivate(UINT state)
 {
-    const bool active = state != WA_INACTIVE;
-    m_skin.m_active = active ? TRUE : FALSE;
-    if (!HasCaption()) {
+    if (m_skin.Activate(*this, state))
+        DrawSkin();
+    else
         platform::Dialog::OnActivate(state);
-        return;
-    }
-    m_skin.SetActive(active);
-    DrawSkin();
 }
 
 void CSkinDialog::OnEnterSizeMove()
 {
     // Resizing stays opaque; only a drag by the caption turns the window translucent.
-    if (m_skin.m_onSizingBorder)
+    if (!m_skin.BeginSizeMove())
         return;
-    m_skin.m_leaveTracking = FALSE;
     const auto setLayered = g_global.GetLayeredFunction();
     if (!m_skin.m_translucent && setLayered) {
         m_skin.m_translucent = TRUE;
@@ -113,7 +106,7 @@ void CSkinDialog::OnExitSizeMove()
         ModifyStyleEx(WS_EX_LAYERED, 0);
         update();
     }
-    m_skin.m_leaveTracking = FALSE;
+    m_skin.EndSizeMove();
 }
 
 void CSkinDialog::DoDataExchange(platform::DataExchange& dx)

@@ -74,7 +74,7 @@ BOOL CSkinFrameWnd::PreCreateWindow(platform::CreateStruct& cs)
     if (!platform::FrameWnd::PreCreateWindow(cs))
         return FALSE;
     if (cs.hMenu != 0) {
-        // Whatever menu the creation carried, the frame keeps menu 128 for its caption titles and
+        // Whatever menu the creation carried, the frame keeps its own caption menus for the titles and
         // gets no menu bar.
         m_pSkinMenu = LoadSkinMenu();
         cs.hMenu = 0;
@@ -178,39 +178,31 @@ void CSkinFrameWnd::OnPaint(QPainter& painter)
 
 BOOL CSkinFrameWnd::OnSetCursor(int hitTest)
 {
-    m_skin.m_onSizingBorder = IsSizingHit(hitTest) ? TRUE : FALSE;
-    return m_skin.m_pressed != CSkinChrome::Pressed::None ? TRUE : FALSE;
+    return m_skin.SetCursorFor(hitTest);
 }
 
 void CSkinFrameWnd::OnSize(UINT type, int cx, int cy)
 {
     platform::FrameWnd::OnSize(type, cx, cy);
-    if (HasCaption())
-        SetWindowRgn(m_skin.WindowRegion(width(), height(), type == SIZE_MAXIMIZED), true);
+    m_skin.ApplySize(*this, type);
 }
 
 void CSkinFrameWnd::OnActivate(UINT state)
 {
-    const bool active = state != WA_INACTIVE;
-    m_skin.m_active = active ? TRUE : FALSE;
-    if (!HasCaption()) {
+    if (m_skin.Activate(*this, state))
+        DrawSkin();
+    else
         platform::FrameWnd::OnActivate(state);
-        return;
-    }
-    m_skin.SetActive(active);
-    DrawSkin();
 }
 
 void CSkinFrameWnd::OnEnterSizeMove()
 {
-    if (m_skin.m_onSizingBorder)
-        return;
-    m_skin.m_leaveTracking = FALSE;
+    m_skin.BeginSizeMove();
 }
 
 void CSkinFrameWnd::OnExitSizeMove()
 {
-    m_skin.m_leaveTracking = FALSE;
+    m_skin.EndSizeMove();
 }
 
 void CSkinFrameWnd::ResetTitles()

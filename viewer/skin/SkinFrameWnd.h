@@ -1,6 +1,6 @@
 #pragma once
 // Base of the viewer's main window: the skin of the skinned dialogs applied to a frame, plus
-// what a main window needs. The window has no menu bar: the frame owns menu 128 and shows its
+// what a main window needs. The window has no menu bar: the frame owns its caption menus and shows
 // five popups as picture titles in the caption (x = 200, 248, ... at y = 5), each opening its
 // popup at the title's bottom-left corner; the product logo stands where a dialog shows its
 // caption text. Escape and Alt+F4 are swallowed for every widget of the frame (Enter passes),
@@ -30,7 +30,7 @@ public:
     BOOL PreCreateWindow(platform::CreateStruct& cs) override;
     BOOL PreTranslateMessage(platform::Msg& msg) override;
 
-    // Menu 128 while the frame exists and was created with a menu, else null.
+    // The caption menus while the frame exists and was created with a menu, else null.
     QMenu* GetSkinMenu() const { return m_pSkinMenu.get(); }
     // Popup t (0..4) of the skin menu, or null.
     QMenu* GetSkinPopup(int t) const;
@@ -47,7 +47,7 @@ public:
     QRect TitleHitRect(int t, const QRect& windowRect) const;
 
 protected:
-    // Builds menu 128: five popups "파일(&F)", "영상제어", "화면제어", "지도(&M)", "도움말(&H)".
+    // Builds the caption menus: five popups "파일(&F)", "영상제어", "화면제어", "지도(&M)", "도움말(&H)".
     // The main window fills in their items.
     virtual std::unique_ptr<QMenu> LoadSkinMenu();
 

@@ -9,7 +9,7 @@
 class NullMediaPlayView : public IMediaPlayView
 {
 public:
-    int GetPlayState() const override { return 3; }
+    PlayViewState GetPlayState() const override { return PlayViewClosed; }
     int IsMultiView() const override { return 0; }
     HRESULT OpenCurrent() override { return E_FAIL; }
     void CloseMedia(BOOL) override { }

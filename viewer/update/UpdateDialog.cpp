@@ -231,7 +231,7 @@ void CUpdateDialog::OnTimer(platform::UINT_PTR id)
 void CUpdateDialog::OnCancel()
 {
     if (m_checkThread) {
-        // The check ends at its next step and ends the dialog through timer 1000.
+        // The check ends at its next step and ends the dialog through the end timer.
         m_stopRequest.store(1);
         return;
     }

@@ -73,7 +73,7 @@ public:
     // Empty when the program folder is not known (nothing is then downloaded or deleted).
     QString VersionFilePath() const;
     QString ProgramFilePath() const;
-    // True from OnInitDialog until timer 1000 has seen the check thread end.
+    // True from OnInitDialog until the end timer (kEndTimer) has seen the check thread end.
     bool IsChecking() const { return m_checkThread != nullptr; }
     bool IsStopRequested() const { return m_stopRequest.load() != 0; }
 

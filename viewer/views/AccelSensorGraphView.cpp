@@ -10,16 +10,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-namespace
-{
-
-// The video view's states, as its key and time queries report them.
-constexpr int kStatePlaying = 0;
-constexpr int kStatePaused = 1;
-constexpr int kStateStopped = 2;
-
-} // namespace
-
 CAccelSensorGraphView::CAccelSensorGraphView(platform::Document* document, QWidget* parent)
     : QuorvelView(document, parent)
 {
@@ -401,10 +391,10 @@ void CAccelSensorGraphView::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     case VK_SPACE:
         if (IMediaPlayView* video = frame ? frame->GetMediaPlayViewLink() : nullptr;
             video && !video->IsMultiView()) {
-            const int state = video->GetPlayState();
-            if (state == kStatePaused || state == kStateStopped)
+            const PlayViewState state = video->GetPlayState();
+            if (state == PlayViewPaused || state == PlayViewStopped)
                 video->StartPlayback();
-            else if (state == kStatePlaying)
+            else if (state == PlayViewPlaying)
                 video->PausePlayback();
         }
         break;

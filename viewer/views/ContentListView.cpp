@@ -198,7 +198,7 @@ void CContentListView::CreateControl()
 
 void CContentListView::BuildMenu()
 {
-    // Menu 140: one popup.
+    // The context menu: one popup.
     m_menu = new QMenu(QStringLiteral("CONTENT MENU"), this);
     platform::AddCommand(m_menu, ID_CONTENT_PLAY, QStringLiteral(u"재생"));
     m_menu->addSeparator();
@@ -464,31 +464,21 @@ void CContentListView::OnDeselectAll()
 
 void CContentListView::OnCopySelected()
 {
-    const platform::FolderChoice choice
-        = platform::Folders().Browse(this, MessageText(u"데이터를 복사할 대상폴더를 지정합니다."), QString());
-    if (choice.kind == platform::FolderChoice::Kind::NoItem) {
-        platform::ShowAppMessage(this, platform::FolderOpenFailedText());
+    const std::optional<QString> chosen
+        = platform::BrowseForFolder(this, MessageText(u"데이터를 복사할 대상폴더를 지정합니다."));
+    if (!chosen)
         return;
-    }
-    if (choice.kind == platform::FolderChoice::Kind::NoPath || choice.path.isEmpty()) {
+    if (chosen->isEmpty()) {
         platform::ShowAppMessage(this, platform::InvalidFolderText());
         return;
     }
     const CQuorvelDoc* doc = GetDocument();
     if (!doc)
         return;
-    const QDir target(choice.path);
+    const QDir target(*chosen);
     const QStringList& paths = doc->GetPathArray();
-    const QList<int> rows = SelectedRows();
     bool allOk = true;
-    const unsigned n = static_cast<unsigned>(rows.size());
-    unsigned done = 0;
-    ShowProgress(0, true);
-    for (const int r : rows) {
-        ShowProgress(static_cast<int>(done * 100u / n), false);
-        ++done;
-        if (r >= paths.size())
-            continue;
+    ForEachSelectedRow(static_cast<int>(paths.size()), [&](int r) {
         const QString media = paths.at(r);
         const QString mediaName = QFileInfo(media).fileName();
         if (!ContentFileCopy::IsPlainFileName(mediaName)
@@ -496,11 +486,11 @@ void CContentListView::OnCopySelected()
             allOk = false;
             platform::ShowAppMessage(
                 this, MessageText(u"미디어 파일명\n[%1]\n복사중 오류가 발생하였습니다.").arg(media));
-            continue;
+            return;
         }
         const QString data = doc->GetDataPath(r);
         if (data.isEmpty())
-            continue;
+            return;
         const QString dataFolder = target.filePath(QStringLiteral("data"));
         struct stat st {
         };
@@ -511,7 +501,7 @@ void CContentListView::OnCopySelected()
             allOk = false;
             platform::ShowAppMessage(
                 this, MessageText(u"디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(dataFolder));
-            continue;
+            return;
         }
         const QString dataName = QFileInfo(data).fileName();
         if (!ContentFileCopy::IsPlainFileName(dataName)
@@ -520,10 +510,24 @@ void CContentListView::OnCopySelected()
             platform::ShowAppMessage(
                 this, MessageText(u"데이터 파일명\n%1\n복사중 오류가 발생하였습니다.").arg(data));
         }
-    }
-    HideProgress();
+    });
     if (allOk)
         platform::ShowAppMessage(this, MessageText(u"컨텐츠 복사에 성공 하였습니다."));
+}
+
+void CContentListView::ForEachSelectedRow(int rowCount, const std::function<void(int)>& each)
+{
+    const QList<int> rows = SelectedRows();
+    const unsigned n = static_cast<unsigned>(rows.size());
+    unsigned done = 0;
+    ShowProgress(0, true);
+    for (const int r : rows) {
+        ShowProgress(static_cast<int>(done * 100u / n), false);
+        ++done;
+        if (r < rowCount)
+            each(r);
+    }
+    HideProgress();
 }
 
 bool CContentListView::DataFileStillUsed(int row) const
@@ -554,15 +558,7 @@ void CContentListView::OnDeleteSelected()
     const QString rememberedPath = doc->GetCurrentPath();
     const std::int64_t rememberedFrame = doc->GetCurrentFrame();
     const QStringList paths = doc->GetPathArray();
-    const QList<int> rows = SelectedRows();
-    const unsigned n = static_cast<unsigned>(rows.size());
-    unsigned done = 0;
-    ShowProgress(0, true);
-    for (const int r : rows) {
-        ShowProgress(static_cast<int>(done * 100u / n), false);
-        ++done;
-        if (r >= paths.size())
-            continue;
+    ForEachSelectedRow(static_cast<int>(paths.size()), [&](int r) {
         if (r == rememberedIndex) {
             doc->SetCurrentIndex(-1);
             if (IMediaPlayView* video = MediaPlayLink())
@@ -574,19 +570,18 @@ void CContentListView::OnDeleteSelected()
             allOk = false;
             platform::ShowAppMessage(
                 this, MessageText(u"미디어 파일명\n[%1]\n삭제중 오류가 발생하였습니다.").arg(media));
-            continue;
+            return;
         }
         const QString data = doc->GetDataPath(r);
         // a.avi and a.mp4 share data/a.dat: the data file goes with the last of them.
         if (data.isEmpty() || DataFileStillUsed(r))
-            continue;
+            return;
         if (!QFile::remove(data)) {
             allOk = false;
             platform::ShowAppMessage(
                 this, MessageText(u"데이터 파일명\n%1\n삭제중 오류가 발생하였습니다.").arg(data));
         }
-    }
-    HideProgress();
+    });
 
     if (IMainFrame* frame = GetMainFrame(this)) {
         frame->ReloadFolder();

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -51,7 +52,7 @@ public:
     void OnInitialUpdate() override;
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
 
-    // Commands of menu 140 and the mouse.
+    // Commands of the list's context menu and the mouse.
     void OnPlaySelected();
     void OnSelectAll();
     void OnDeselectAll();
@@ -64,7 +65,7 @@ public:
     // The row texts as the list writes them.
     static QString KindText(int kind);
     static QString ContentsText(const QString& mediaPath, const tagDATAFILEINFO& info);
-    // Bitmap 220: what a row shows when its thumbnail cannot be taken.
+    // What a row shows when its thumbnail cannot be taken.
     static QPixmap FailedThumbnail();
 
     // Replaces the thumbnail workers (tests and benchmarks bring their own grabber or cache).
@@ -77,7 +78,7 @@ public:
     QList<int> SelectedRows() const;
 
 Q_SIGNALS:
-    // Every row of the last fill has its thumbnail (or bitmap 220).
+    // Every row of the last fill has its thumbnail (or the no-thumbnail picture).
     void ThumbnailsFinished();
 
 private:
@@ -88,6 +89,9 @@ private:
     void OnThumbnailReady(int row, const QImage& image);
     void SelectOnly(int row);
     void ShowProgress(int position, bool show);
+    // Calls each with every selected row below rowCount, in order, while the progress popup
+    // shows the share of the selection done; the popup is hidden afterwards.
+    void ForEachSelectedRow(int rowCount, const std::function<void(int)>& each);
     void HideProgress();
     bool DataFileStillUsed(int row) const;
 

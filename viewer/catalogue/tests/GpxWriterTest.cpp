@@ -1,5 +1,6 @@
 #include "catalogue/DataFileParser.h"
 #include "platform/FileException.h"
+#include "testing/TestFiles.h"
 
 #include "testing/TestEnv.h"
 
@@ -27,13 +28,7 @@ tagGPSINFO OneFix()
     return f;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using testfiles::ReadAll;
 
 // The header time is the only part that depends on when the file is written.
 QByteArray MaskHeaderTime(QByteArray bytes)

@@ -1,6 +1,7 @@
 #include "config/BlackBoxConfigFile.h"
 #include "platform/FileException.h"
 #include "testing/CappedChild.h"
+#include "testing/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,13 +105,7 @@ QByteArray ValueLines(const char* city, const char* tz, const char* mode, const 
         + "\r\nWITH_AUDIO=" + audio + "\r\nOVERLAY_INFO=" + overlay + "\r\nG_SENSITIVITY=" + sens + "\r\n";
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using testfiles::ReadAll;
 
 bool WriteRaw(const QString& path, const QByteArray& bytes)
 {

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/VolumeSource.h"
 #include "skin/Global.h"
+#include "testing/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,13 +72,7 @@ QString U(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using testfiles::ReadAll;
 
 void WriteRaw(const QString& path, const QByteArray& bytes)
 {

@@ -1,5 +1,6 @@
 #include "platform/TextFileWriter.h"
 #include "testing/CappedChild.h"
+#include "testing/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,7 @@
 namespace
 {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+using testfiles::ReadAll;
 
 TEST(TextFileWriterTest, WritesExactBytesAndReplacesAtomically)
 {

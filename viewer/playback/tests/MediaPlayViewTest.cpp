@@ -64,16 +64,6 @@ TEST(MediaPlayView, VolumeFractions)
     }
 }
 
-TEST(MediaPlayView, TimerPeriodIsNeverZero)
-{
-    const struct {
-        LONGLONG frameTime;
-        int period;
-    } cases[] = { { 333333, 33 }, { 400000, 40 }, { 10000, 1 }, { 9999, 1 }, { 0, 1 }, { -400000, 1 } };
-    for (const auto& c : cases)
-        EXPECT_EQ(CMediaPlayView::TimerPeriodFromFrameTime(c.frameTime), c.period) << c.frameTime;
-}
-
 TEST(MediaPlayView, OpenPublishesTheRecordingAndPausesAtZero)
 {
     PlaybackTestFrame frame;

@@ -355,14 +355,14 @@ TEST_F(GridTest, RecordingShorterThanTheGridNeverGoesNegative)
     EXPECT_EQ(PaneFrames(), expected);
     EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
     for (int i = 0; i < 25; ++i) {
-        const auto b = CMultiPlayView::PaneBounds(10, 25, i);
+        const auto b = GridPlan::PaneBounds(10, 25, i);
         EXPECT_GE(b.lower, 0);
         EXPECT_GE(b.upper, b.lower);
         EXPECT_LE(b.upper, 9);
     }
-    EXPECT_EQ(CMultiPlayView::GridStart(4, 10, 25), 0);
-    EXPECT_EQ(CMultiPlayView::GridStart(990, 1000, 25), 975);
-    EXPECT_EQ(CMultiPlayView::GridStart(100, 1000, 4), 100);
+    EXPECT_EQ(GridPlan::GridStart(4, 10, 25), 0);
+    EXPECT_EQ(GridPlan::GridStart(990, 1000, 25), 975);
+    EXPECT_EQ(GridPlan::GridStart(100, 1000, 4), 100);
 
     // Every position another view sets keeps the panes on frames of the recording.
     for (LONGLONG position : { 10, 0, 5 }) {

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "testing/TestFiles.h"
 
 #include "update/DownloadJob.h"
 #include "update/HttpTransfer.h"
@@ -19,20 +20,8 @@ using namespace std::chrono_literals;
 namespace
 {
 
-QByteArray RandomBytes(int size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::RandomBytes;
+using testfiles::ReadAllOrEmpty;
 
 class RecordingCallback : public IDownloadCallback
 {
@@ -119,7 +108,7 @@ TEST_F(DownloadToFileTest, WholeBodyArrivesUnderTheTargetName)
     const QByteArray body = RandomBytes(300 * 1024, 1);
     server.Serve(QStringLiteral("/p"), body);
     EXPECT_EQ(DownloadToFile(Url("/p"), target, callback, {}), S_OK);
-    EXPECT_EQ(ReadAll(target), body);
+    EXPECT_EQ(ReadAllOrEmpty(target), body);
     EXPECT_EQ(callback.last, std::make_pair(qint64(body.size()), qint64(body.size())));
     EXPECT_EQ(Files(), QStringList { QStringLiteral("quorvelupdate") });
 }
@@ -150,7 +139,7 @@ TEST_F(DownloadToFileTest, FailuresLeaveNoFileAndKeepAnOlderOne)
         old.write("old");
         old.close();
         EXPECT_LT(DownloadToFile(Url("/p"), target, callback, options), 0);
-        EXPECT_EQ(ReadAll(target), QByteArray("old"));
+        EXPECT_EQ(ReadAllOrEmpty(target), QByteArray("old"));
         EXPECT_EQ(Files().size(), 1);
     }
 }

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "UpdateSigner.h"
+#include "testing/TestFiles.h"
 
 #include "platform/FileException.h"
 #include "platform/MessageBox.h"
@@ -43,20 +44,8 @@ const QString kProgramPath = QStringLiteral("/update/client_program/quorvel.bin"
 
 constexpr int kHung = -100;
 
-QByteArray RandomBytes(int size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::RandomBytes;
+using testfiles::ReadAllOrEmpty;
 
 struct RunResult {
     int result = 0;
@@ -305,7 +294,7 @@ TEST_F(UpdateDialogTest, AnsweredYesTheProgramIsDownloaded)
     EXPECT_EQ(Texts(run), std::vector<QString> { Text(kQuestion) });
     ExpectUpdateBoxes(run);
     EXPECT_EQ(Files(), QStringList { QStringLiteral("quorvelupdate") });
-    EXPECT_EQ(ReadAll(folder + QStringLiteral("quorvelupdate")), program);
+    EXPECT_EQ(ReadAllOrEmpty(folder + QStringLiteral("quorvelupdate")), program);
     // Not executable until its signature has been checked.
     EXPECT_FALSE(QFileInfo(folder + QStringLiteral("quorvelupdate")).permissions()
         & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
@@ -417,7 +406,7 @@ TEST_F(UpdateDialogTest, DownloadedProgramStartsOnlyWhenItsSignatureVerifies)
         EXPECT_EQ(VerifyUpdateProgram(downloaded, &error), c.starts) << error.toStdString();
         EXPECT_EQ(QFile::exists(downloaded), c.starts);
         if (c.starts) {
-            EXPECT_EQ(ReadAll(downloaded), c.served);
+            EXPECT_EQ(ReadAllOrEmpty(downloaded), c.served);
             EXPECT_TRUE(QFileInfo(downloaded).isExecutable());
             QFile::remove(downloaded);
         }

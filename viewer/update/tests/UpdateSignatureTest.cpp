@@ -1,4 +1,5 @@
 #include "UpdateSigner.h"
+#include "testing/TestFiles.h"
 
 #include "testing/TestEnv.h"
 #include "update/UpdateSettings.h"
@@ -16,6 +17,8 @@
 
 namespace
 {
+
+using testfiles::ReadAllOrEmpty;
 
 struct KeyPair {
     QByteArray seed;
@@ -54,12 +57,6 @@ bool WriteFile(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class VerifyUpdateProgramTest : public ::testing::Test
 {
 protected:
@@ -82,7 +79,7 @@ TEST_F(VerifyUpdateProgramTest, SignedNewerProgramIsAcceptedAndMadeExecutable)
     EXPECT_TRUE(VerifyUpdateProgram(path, key.publicKey, QStringLiteral("1.1.0.0"), &error))
         << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(ReadAll(path), file);
+    EXPECT_EQ(ReadAllOrEmpty(path), file);
     const QFileInfo info(path);
     EXPECT_TRUE(info.isExecutable());
     EXPECT_TRUE(info.permissions() & QFileDevice::ExeOther);
@@ -174,7 +171,7 @@ TEST_F(VerifyUpdateProgramTest, LinkInPlaceOfTheProgramIsRemovedNotFollowed)
     QString error;
     EXPECT_FALSE(VerifyUpdateProgram(path, key.publicKey, QStringLiteral("1.1.0.0"), &error));
     EXPECT_FALSE(QFileInfo(path).isSymLink());
-    EXPECT_EQ(ReadAll(real), file);
+    EXPECT_EQ(ReadAllOrEmpty(real), file);
     EXPECT_FALSE(VerifyUpdateProgram(
         dir.filePath(QStringLiteral("missing")), key.publicKey, QStringLiteral("1.1.0.0"), &error));
 }
@@ -211,7 +208,7 @@ TEST(UpdateSignToolTest, KeygenAndSignMakeAProgramTheViewerAccepts)
     QByteArray printed;
     ASSERT_EQ(run({ QStringLiteral("keygen"), privateKey, publicKey }, &printed), 0);
     EXPECT_EQ(QFileInfo(privateKey).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
-    EXPECT_EQ(printed, ReadAll(publicKey));
+    EXPECT_EQ(printed, ReadAllOrEmpty(publicKey));
     EXPECT_NE(run({ QStringLiteral("keygen"), privateKey, publicKey }), 0) << "never overwrites a key";
     QByteArray again;
     ASSERT_EQ(run({ QStringLiteral("pubkey"), privateKey }, &again), 0);
@@ -227,14 +224,14 @@ TEST(UpdateSignToolTest, KeygenAndSignMakeAProgramTheViewerAccepts)
         << "refuses to sign a signed file";
     EXPECT_NE(run({ QStringLiteral("sign"), privateKey, QStringLiteral("2"), built, served }), 0);
 
-    const QByteArray trusted = QByteArray::fromBase64(ReadAll(publicKey).trimmed());
+    const QByteArray trusted = QByteArray::fromBase64(ReadAllOrEmpty(publicKey).trimmed());
     ASSERT_EQ(trusted.size(), 32);
     const QString target = dir.filePath(QStringLiteral("quorvelupdate"));
     ASSERT_TRUE(QFile::copy(served, target));
     QString error;
     EXPECT_TRUE(VerifyUpdateProgram(target, trusted, QStringLiteral("1.1.0.0"), &error))
         << error.toStdString();
-    EXPECT_EQ(ReadAll(target).left(ProgramBytes().size()), ProgramBytes());
+    EXPECT_EQ(ReadAllOrEmpty(target).left(ProgramBytes().size()), ProgramBytes());
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include "platform/View.h"
 #include "testing/FakeMediaPlayView.h"
 #include "testing/NullMainFrame.h"
+#include "testing/TestFiles.h"
 #include "views/ContentListModel.h"
 #include "views/ContentListView.h"
 
@@ -158,8 +159,7 @@ inline QString FilePath(const QTemporaryDir& dir, const QString& relative)
 
 inline QString ReadAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QStringLiteral("<missing>");
+    return QString::fromLatin1(testfiles::ReadAll(path));
 }
 
 } // namespace list_test

@@ -28,7 +28,7 @@ class FakeVideoView : public QWidget, public NullMediaPlayView
 {
 public:
     using QWidget::QWidget;
-    int GetPlayState() const override { return state; }
+    PlayViewState GetPlayState() const override { return static_cast<PlayViewState>(state); }
     int IsMultiView() const override { return multi; }
     HRESULT StartPlayback() override
     {

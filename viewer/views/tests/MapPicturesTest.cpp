@@ -1,4 +1,5 @@
 // The map pane's pictures: what the generator draws, at the size and depth the pane expects.
+#include "testing/TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,11 +14,7 @@
 namespace
 {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testfiles::ReadAllOrEmpty;
 
 int BmpBitsPerPixel(const QByteArray& bmp)
 {
@@ -39,7 +36,7 @@ TEST(MapPicturesTest, CommittedPicturesAreWhatTheGeneratorDraws)
     // Compared as pictures, frame by frame: an unoptimised build of the generator may round an
     // anti-aliased edge pixel to the neighbouring palette colour, nothing more.
     for (const char* name : { "offline_145.bmp", "noroute_229.bmp", "loading_233.gif" }) {
-        ASSERT_FALSE(ReadAll(committed.filePath(QLatin1String(name))).isEmpty()) << name;
+        ASSERT_FALSE(ReadAllOrEmpty(committed.filePath(QLatin1String(name))).isEmpty()) << name;
         QImageReader expected(committed.filePath(QLatin1String(name)));
         QImageReader drawn(QDir(out.path()).filePath(QLatin1String(name)));
         ASSERT_EQ(expected.imageCount(), drawn.imageCount()) << name;
@@ -65,8 +62,8 @@ TEST(MapPicturesTest, CommittedPicturesAreWhatTheGeneratorDraws)
 TEST(MapPicturesTest, SizesDepthsAndAnimation)
 {
     const QDir dir(QStringLiteral(QUORVEL_SOURCE_DIR "/viewer/res/map"));
-    const QByteArray offline = ReadAll(dir.filePath(QStringLiteral("offline_145.bmp")));
-    const QByteArray noRoute = ReadAll(dir.filePath(QStringLiteral("noroute_229.bmp")));
+    const QByteArray offline = ReadAllOrEmpty(dir.filePath(QStringLiteral("offline_145.bmp")));
+    const QByteArray noRoute = ReadAllOrEmpty(dir.filePath(QStringLiteral("noroute_229.bmp")));
     EXPECT_EQ(BmpBitsPerPixel(offline), 8);
     EXPECT_EQ(BmpBitsPerPixel(noRoute), 24);
     EXPECT_EQ(QImage::fromData(offline).size(), QSize(373, 366));

@@ -1,4 +1,4 @@
-#include "BarePipeline.h"
+#include "common/BarePipeline.h"
 
 #include <gst/app/gstappsink.h>
 
@@ -20,7 +20,8 @@ GstFlowReturn CountPreroll(GstAppSink* sink, gpointer data)
 }
 } // namespace
 
-BarePipeline::BarePipeline(const std::string& path)
+BarePipeline::BarePipeline(const std::string& path, const Options& options)
+    : m_options(options)
 {
     m_pipeline = gst_pipeline_new(nullptr);
     GstElement* src = gst_element_factory_make("filesrc", nullptr);
@@ -28,10 +29,12 @@ BarePipeline::BarePipeline(const std::string& path)
     m_convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     g_object_set(src, "location", path.c_str(), nullptr);
-    // The player converts with one thread per core; the reference does the same work the same way.
-    g_object_set(m_convert, "n-threads", 0u, nullptr);
+    // The reference converts with as many threads as what it stands beside.
+    g_object_set(m_convert, "n-threads", options.convertThreads, nullptr);
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
-    g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-buffers", 2, nullptr);
+    g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 2, nullptr);
+    if (options.qos)
+        g_object_set(sink, "qos", TRUE, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample = CountSample;
@@ -41,12 +44,20 @@ BarePipeline::BarePipeline(const std::string& path)
     gst_element_link(src, decode);
     gst_element_link(m_convert, sink);
     g_signal_connect(decode, "pad-added", G_CALLBACK(OnPadAdded), this);
+    if (options.singleDecoderThread)
+        g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
 }
 
 BarePipeline::~BarePipeline()
 {
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     gst_object_unref(m_pipeline);
+}
+
+void BarePipeline::OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", 1, nullptr);
 }
 
 void BarePipeline::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
@@ -58,7 +69,7 @@ void BarePipeline::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
         GstPad* sink = gst_element_get_static_pad(self->m_convert, "sink");
         gst_pad_link(pad, sink);
         gst_object_unref(sink);
-    } else if (g_str_has_prefix(name, "audio/")) {
+    } else if (self->m_options.audio && g_str_has_prefix(name, "audio/")) {
         GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
         GstElement* resample = gst_element_factory_make("audioresample", nullptr);
         GstElement* volume = gst_element_factory_make("volume", nullptr);
@@ -78,20 +89,32 @@ void BarePipeline::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
 
 bool BarePipeline::OpenToFirstFrame()
 {
+    return Open(10 * GST_SECOND) && m_frames.load() > 0;
+}
+
+bool BarePipeline::Open(GstClockTime timeout)
+{
     gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-    return gst_element_get_state(m_pipeline, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS
-        && m_frames.load() > 0;
+    return gst_element_get_state(m_pipeline, nullptr, nullptr, timeout) == GST_STATE_CHANGE_SUCCESS;
+}
+
+bool BarePipeline::StartSeek(gint64 ns, double rate)
+{
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    return rate > 0 ? gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, ns,
+               GST_SEEK_TYPE_SET, static_cast<gint64>(GST_CLOCK_TIME_NONE))
+                    : gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0,
+                        GST_SEEK_TYPE_SET, ns);
+}
+
+bool BarePipeline::Wait(GstClockTime timeout)
+{
+    return gst_element_get_state(m_pipeline, nullptr, nullptr, timeout) == GST_STATE_CHANGE_SUCCESS;
 }
 
 bool BarePipeline::SeekAndWait(gint64 ns, double rate)
 {
-    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    const bool ok = rate > 0 ? gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                        ns, GST_SEEK_TYPE_SET, static_cast<gint64>(GST_CLOCK_TIME_NONE))
-                             : gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                                 0, GST_SEEK_TYPE_SET, ns);
-    return ok
-        && gst_element_get_state(m_pipeline, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS;
+    return StartSeek(ns, rate) && Wait(10 * GST_SECOND);
 }
 
 bool BarePipeline::PlayUntilEnd(int timeoutMs)
