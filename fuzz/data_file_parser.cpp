@@ -2,6 +2,7 @@
 // and the GPX track built from what it read must be well-formed XML with one point per fix and a
 // number in every coordinate, course and speed.
 
+#include "MemoryFile.h"
 #include "catalogue/DataFileParser.h"
 #include "platform/FileException.h"
 
@@ -14,34 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
-
-// The input lives in a memory file: the parser reads it by path like a file on the card.
-int MemoryFile()
-{
-    static const int fd = memfd_create("datafile", 0);
-    if (fd < 0)
-        std::abort();
-    return fd;
-}
-
-void Store(const std::uint8_t* data, std::size_t size)
-{
-    const int fd = MemoryFile();
-    if (ftruncate(fd, 0) != 0)
-        std::abort();
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        if (n <= 0)
-            std::abort();
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 // A finite number as text: GPX readers take neither "inf" nor "nan".
 bool IsNumber(QStringView text)
@@ -55,8 +31,7 @@ bool IsNumber(QStringView text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Store(data, size);
-    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(MemoryFile());
+    const QString path = fuzz::StoreInMemoryFile(data, size);
 
     CDataFileParser parser;
     int loaded = 0;

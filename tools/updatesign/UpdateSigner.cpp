@@ -1,6 +1,6 @@
 #include "UpdateSigner.h"
 
-#include <QRegularExpression>
+#include "update/VersionNumbers.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -111,8 +111,7 @@ bool PrivateKeyFromPem(const QByteArray& pem, QByteArray* privateSeed, QString* 
 
 bool IsValidVersion(const QString& version)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)+$"));
-    return version.size() <= 32 && pattern.match(version).hasMatch();
+    return version.size() <= 32 && ParseVersionNumbers(version).has_value();
 }
 
 bool HasTrailer(const QByteArray& data)
@@ -126,13 +125,18 @@ bool SignProgram(const QByteArray& program, const QString& version, const QByteA
     QByteArray* signedProgram, QString* error)
 {
     if (!IsValidVersion(version))
-        return Fail(error, QStringLiteral("the version must be digits and points, such as 1.2.0.0"));
+        return Fail(error, QStringLiteral("the version must be four numbers 0 to 65535, such as 1.2.0.0"));
+    return AppendTrailer(program, version.toLatin1(), privateSeed, signedProgram, error);
+}
+
+bool AppendTrailer(const QByteArray& program, const QByteArray& versionBytes, const QByteArray& privateSeed,
+    QByteArray* signedProgram, QString* error)
+{
     Pkey key = KeyFromSeed(privateSeed);
     if (!key)
         return Fail(error, QStringLiteral("not an Ed25519 private key"));
 
     QByteArray out = program;
-    const QByteArray versionBytes = version.toLatin1();
     out.append(versionBytes);
     AppendU32(out, quint32(versionBytes.size()));
     AppendU32(out, kFormat);

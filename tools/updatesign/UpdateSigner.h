@@ -24,14 +24,18 @@ bool PublicKeyOf(const QByteArray& privateSeed, QByteArray* publicKey, QString* 
 QByteArray PrivateKeyToPem(const QByteArray& privateSeed);
 bool PrivateKeyFromPem(const QByteArray& pem, QByteArray* privateSeed, QString* error);
 
-// True for a version text the trailer accepts: digits and points, at least one point, 1 to 32
-// characters ("1.2.0.0").
+// True for a version text the viewer accepts in the trailer: four numbers 0 to 65535 joined by
+// points ("1.2.0.0"), at most 32 characters.
 bool IsValidVersion(const QString& version);
 // True when the data already ends in a signature trailer.
 bool HasTrailer(const QByteArray& data);
 
 // program followed by the signed trailer for version.
 bool SignProgram(const QByteArray& program, const QString& version, const QByteArray& privateSeed,
+    QByteArray* signedProgram, QString* error);
+// The same without looking at the version bytes: for tests that need a correctly signed trailer
+// with a version the viewer must refuse.
+bool AppendTrailer(const QByteArray& program, const QByteArray& versionBytes, const QByteArray& privateSeed,
     QByteArray* signedProgram, QString* error);
 
 } // namespace updatesign

@@ -8,7 +8,7 @@
 //       Prints the base64 public key of a private key.
 //   updatesign sign <private-key.pem> <version> <program> <output>
 //       Writes program + signature trailer to output (the server's quorvel.bin). version is the
-//       program's own dotted version, e.g. 1.2.0.0; the viewer starts the program only when this
+//       program's own version, four numbers such as 1.2.0.0; the viewer starts the program only when this
 //       version is newer than its own.
 #include "UpdateSigner.h"
 

@@ -1,10 +1,11 @@
 #include "update/HttpTransfer.h"
 
+#include "platform/TextFileWriter.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -57,8 +58,10 @@ HRESULT DownloadToFile(
     if (!IsWebUrl(address))
         return E_INVALIDARG;
 
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Every chunk is checked as it is written, so a full disk fails the download at once and a
+    // cut-off file never takes the final name.
+    platform::AtomicFileWriter file(localPath);
+    if (!file.Open())
         return E_ACCESSDENIED;
 
     QNetworkAccessManager manager;
@@ -83,7 +86,7 @@ HRESULT DownloadToFile(
             fail(INET_E_DOWNLOAD_FAILURE);
             return;
         }
-        if (file.write(chunk) != chunk.size()) {
+        if (!file.Write(chunk)) {
             fail(E_FAIL);
             return;
         }
@@ -127,10 +130,10 @@ HRESULT DownloadToFile(
             failure = INET_E_DOWNLOAD_FAILURE; // the connection was cut short
     }
     if (failure != S_OK) {
-        file.cancelWriting();
+        file.Cancel();
         return failure;
     }
-    if (!file.commit())
+    if (!file.Commit())
         return E_FAIL;
     return S_OK;
 }

@@ -1,13 +1,12 @@
 #include "update/UpdateSignature.h"
 
+#include "platform/TextFileWriter.h"
 #include "update/UpdateSettings.h"
-#include "update/VersionFile.h"
 #include "update/VersionFunctions.h"
+#include "update/VersionNumbers.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 
 #include <openssl/evp.h>
 
@@ -21,12 +20,6 @@ quint32 ReadU32(const char* p)
 {
     const auto b = [p](int i) { return quint32(static_cast<unsigned char>(p[i])); };
     return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-}
-
-bool IsDottedVersion(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)+$"));
-    return pattern.match(text).hasMatch();
 }
 
 bool Ed25519Verify(const QByteArray& publicKey, const char* message, size_t length, const char* signature)
@@ -90,7 +83,7 @@ bool VerifySignedProgram(
             error, QStringLiteral("bad version length in the signature trailer, or no program before it"));
     const qint64 versionAt = lengthAt - versionLength;
     const QString version = QString::fromLatin1(data + versionAt, versionLength);
-    if (!IsDottedVersion(version))
+    if (!ParseVersionNumbers(version))
         return Fail(error, QStringLiteral("bad version text in the signature trailer"));
 
     if (!Ed25519Verify(publicKey, data, size_t(signatureAt), data + signatureAt))
@@ -132,17 +125,24 @@ bool VerifyUpdateProgram(
     if (!VerifySignedProgram(bytes, publicKey, &signedProgram, &why))
         return Refuse(path, error, why);
 
-    const float signedVersion = VersionAsFloat(NormalizeVersion(signedProgram.version));
-    const float running = VersionAsFloat(NormalizeVersion(runningVersion));
-    if (!(signedVersion > running))
+    // Our own format, so no decimal reading: four numbers compared part by part, and the running
+    // version must be one too, or nothing can be shown to be newer.
+    const std::optional<VersionNumbers> offered = ParseVersionNumbers(signedProgram.version);
+    const std::optional<VersionNumbers> running = ParseVersionNumbers(runningVersion);
+    if (!running)
+        return Refuse(
+            path, error, QStringLiteral("the running version %1 is not four numbers").arg(runningVersion));
+    if (!offered || !(*offered > *running))
         return Refuse(path, error,
             QStringLiteral("signed version %1 is not newer than the running %2")
                 .arg(signedProgram.version, runningVersion));
 
     // Put exactly the verified bytes in place, as a new file of ours that nobody else holds open.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return Refuse(path, error, QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+    // Every byte must reach the disk: a cut-off program never takes the name.
+    const platform::WriteResult written
+        = platform::WriteFileAtomically(path, bytes, platform::SymlinkPolicy::Refuse);
+    if (!written.ok)
+        return Refuse(path, error, QStringLiteral("cannot write %1: %2").arg(path, written.error));
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     if (!QFile::setPermissions(path, mode))

@@ -6,8 +6,8 @@
 //
 //   offset          bytes  content
 //   0               L      the program
-//   L               n      its version, ASCII digits and points with at least one point
-//                          ("1.2.0.0"), 1 to 32 bytes
+//   L               n      its version, four numbers 0 to 65535 joined by points
+//                          ("1.2.0.0", see VersionNumbers.h), 7 to 32 bytes
 //   L+n             4      n, unsigned little-endian
 //   L+n+4           4      trailer format, unsigned little-endian, 1
 //   L+n+8           8      magic "QVUPDSIG"
@@ -52,11 +52,12 @@ bool VerifySignedProgram(
 //  - path is a regular file (not a link) of at most kMaxProgramFileSize bytes;
 //  - it carries the trailer above, and the signature verifies against the trusted public key
 //    (UpdateSettings::TrustedPublicKey: the PublicKey setting or the built-in key);
-//  - the signed version, normalised like the program's own, is strictly greater as a float than
-//    the running program's normalised "FileVersion" (no downgrade, no replay of the same version).
+//  - the signed version is newer than the running program's "FileVersion", both read as four
+//    numbers compared part by part (no downgrade, no replay of the same version; a running
+//    version that is not four numbers accepts nothing).
 // On success the bytes that were verified are written back to path in one step (temporary file,
-// then rename) as a fresh file of this user, mode 0755, so what is started is exactly what was
-// checked and is executable.
+// every write checked, then rename) as a fresh file of this user, mode 0755, so what is started is
+// exactly what was checked and is executable; a write cut short counts as a failure.
 // On any failure the file at path is deleted (so it can never be started or handed over at the
 // next start), the function returns false and *error (may be null) gets a reason for the log.
 bool VerifyUpdateProgram(const QString& path, QString* error);

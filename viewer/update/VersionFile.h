@@ -15,7 +15,8 @@ QString ReadVersionFileLine(const QString& path);
 
 // The server's version number when the line is one: optional blanks, digits, optionally a point
 // and more digits, optional blanks. Anything else (an error page, an empty line, "v1.2",
-// "404 Not Found") is no version number at all, rather than a very old one.
+// "404 Not Found") is no version number at all, rather than a very old one; so is a number beyond
+// a float's range.
 std::optional<float> ParseServerVersion(const QString& line);
 
 // The leading decimal number of a text read the C library's way whatever the locale: leading
@@ -26,8 +27,6 @@ double ReadLeadingNumber(const QString& text);
 // This program's own version as a float (its normalised "FileVersion").
 float OwnVersionNumber();
 
-// A normalised version text (e.g. "1.100") as the float versions compare by.
-inline float VersionAsFloat(const QString& normalised)
-{
-    return static_cast<float>(ReadLeadingNumber(normalised));
-}
+// A normalised version text (e.g. "1.100") as the float versions compare by; a number beyond a
+// float's range is taken as the largest float of its sign.
+float VersionAsFloat(const QString& normalised);

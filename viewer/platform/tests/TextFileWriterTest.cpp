@@ -66,6 +66,57 @@ TEST(TextFileWriterTest, FailedWriteKeepsTheOlderFile)
     EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList { "a.txt" });
 }
 
+TEST(TextFileWriterTest, PiecesAppearOnlyWhenCommittedWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.bin");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "keep me").ok);
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+
+    // Abandoned before the commit, by Cancel or by going out of scope: the old file stays.
+    for (const bool cancel : { true, false }) {
+        platform::AtomicFileWriter file(path);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("new "));
+        if (cancel) {
+            file.Cancel();
+            EXPECT_FALSE(file.Commit());
+            EXPECT_EQ(files(), QStringList { "a.bin" });
+        }
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
+    EXPECT_EQ(files(), QStringList { "a.bin" });
+
+    // Small pieces, each within any buffer: the piece that does not fit fails at once, and so
+    // does everything after it.
+    const int code = ExitCodeOfCappedChild(4096, [&] {
+        platform::AtomicFileWriter file(path);
+        if (!file.Open())
+            return 3;
+        const QByteArray piece(1000, 'x');
+        for (int i = 0; i < 4; ++i)
+            if (!file.Write(piece))
+                return 4;
+        if (file.Write(piece))
+            return 1;
+        if (file.Error().isEmpty())
+            return 2;
+        return file.Commit() ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "1: a cut-off piece or commit reported as written, 2: no reason";
+    EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
+    EXPECT_EQ(files(), QStringList { "a.bin" });
+
+    platform::AtomicFileWriter file(path);
+    ASSERT_TRUE(file.Open());
+    for (const char* piece : { "one ", "two ", "three" })
+        ASSERT_TRUE(file.Write(piece));
+    ASSERT_TRUE(file.Commit()) << file.Error().toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("one two three"));
+    EXPECT_EQ(files(), QStringList { "a.bin" });
+}
+
 TEST(TextFileWriterTest, FailureBeforeTheRenameKeepsTheOlderFileEvenForRoot)
 {
     // A name of the longest length the file system allows exists, but the temporary file beside

@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ProcessTools.h"
+#include "testing/CappedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,32 @@ TEST_F(HandOverTest, UpdateCopyGoesOnAsViewerWhenTheNewViewerCannotStart)
     UpdateHandOver::Services s;
     s.launch = [](const QString&) { return FALSE; };
     EXPECT_EQ(UpdateHandOver::Run(update, s), UpdateHandOver::Outcome::RunAsViewer);
+}
+
+TEST_F(HandOverTest, UpdateCopyOnAFullDiskLeavesTheOldViewerAndStartsNothing)
+{
+    // Room for 4,096 bytes per file, the new program is larger: every try to put it in place is
+    // cut short, so the old viewer must stay whole and nothing may be started.
+    const QString viewer = m_folder + QStringLiteral("quorvel");
+    {
+        QFile old(viewer);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old viewer");
+    }
+    const QString update = Program(QStringLiteral("quorvelupdate"));
+    ASSERT_GT(QFileInfo(update).size(), 4096);
+    const int code = ExitCodeOfCappedChild(4096, [&] {
+        int launches = 0;
+        UpdateHandOver::Services s;
+        s.killOne = [](const QString&) { return 0; };
+        s.pause = [](std::chrono::milliseconds) {};
+        s.launch = [&](const QString&) { return ++launches, TRUE; };
+        const UpdateHandOver::Outcome outcome = UpdateHandOver::Run(update, s);
+        return outcome == UpdateHandOver::Outcome::RunAsViewer && launches == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "1: a cut-off viewer was put in place or started";
+    EXPECT_EQ(Contents(viewer), QByteArray("old viewer"));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 }
 
 TEST_F(HandOverTest, UnreplaceableViewerIsLeftInPlaceAfterBoundedTries)

@@ -4,6 +4,8 @@
 #include "update/DownloadJob.h"
 #include "update/HttpTransfer.h"
 
+#include "testing/CappedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -142,6 +144,37 @@ TEST_F(DownloadToFileTest, FailuresLeaveNoFileAndKeepAnOlderOne)
         EXPECT_EQ(ReadAllOrEmpty(target), QByteArray("old"));
         EXPECT_EQ(Files().size(), 1);
     }
+}
+
+TEST_F(DownloadToFileTest, WriteCutShortByAFullDiskIsAFailure)
+{
+    // 5,000 bytes arrive whole, but the disk takes 4,096 per file: the download must fail and
+    // leave neither the cut-off file under the target name nor a temporary file.
+    const QByteArray body = RandomBytes(5000, 6);
+    server.Serve(QStringLiteral("/p"), body);
+    const int code = ExitCodeOfCappedChild(4096, [&] {
+        const HRESULT hr = DownloadToFile(Url("/p"), target, callback, {});
+        return hr == S_OK ? 1 : (SUCCEEDED(hr) ? 2 : 0);
+    });
+    EXPECT_EQ(code, 0) << "1: reported S_OK, 2: another success code";
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
+
+    // An older file at the target stays as it was.
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    EXPECT_EQ(
+        ExitCodeOfCappedChild(4096, [&] { return DownloadToFile(Url("/p"), target, callback, {}) == S_OK; }),
+        0);
+    EXPECT_EQ(ReadAll(target), QByteArray("old"));
+    EXPECT_EQ(Files(), QStringList { QStringLiteral("quorvelupdate") });
+
+    // Room enough: the same download arrives whole.
+    EXPECT_EQ(ExitCodeOfCappedChild(
+                  8192, [&] { return DownloadToFile(Url("/p"), target, callback, {}) == S_OK ? 0 : 1; }),
+        0);
+    EXPECT_EQ(ReadAll(target), body);
 }
 
 TEST_F(DownloadToFileTest, AbortRequestEndsAStalledDownloadPromptly)

@@ -259,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(VersionFiles, UpdateDialogVersionTest,
         VersionCase { "LetterFirst", "v1.2", kCannotCheck }, VersionCase { "Empty", "", kCannotCheck },
         VersionCase { "ErrorPage", "<html><body>Server error</body></html>\r\n", kCannotCheck },
         VersionCase { "Garbage", RandomBytes(3000, 9), kCannotCheck },
-        VersionCase { "EmptyFirstLine", "\r\n1.2\r\n", kCannotCheck }),
+        VersionCase { "EmptyFirstLine", "\r\n1.2\r\n", kCannotCheck },
+        VersionCase { "BeyondAFloat", QByteArray(39, '9') + "\r\n", kCannotCheck },
+        VersionCase { "BeyondADouble", QByteArray(400, '9') + ".5", kCannotCheck }),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 // The stall limit is made small here so that a stalled download fails quickly, yet large enough

@@ -1,12 +1,14 @@
 #include "UpdateSigner.h"
 #include "testing/TestFiles.h"
 
+#include "testing/CappedChild.h"
 #include "testing/TestEnv.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateSignature.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -48,6 +50,15 @@ QByteArray Signed(const QByteArray& program, const QString& version, const KeyPa
     QByteArray out;
     QString error;
     EXPECT_TRUE(updatesign::SignProgram(program, version, key.seed, &out, &error)) << error.toStdString();
+    return out;
+}
+
+// A correctly signed trailer around any version bytes, even ones the signer would refuse.
+QByteArray SignedRaw(const QByteArray& program, const QByteArray& version, const KeyPair& key)
+{
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(updatesign::AppendTrailer(program, version, key.seed, &out, &error)) << error.toStdString();
     return out;
 }
 
@@ -121,7 +132,7 @@ TEST_F(VerifyUpdateProgramTest, EverythingElseIsRefusedAndDeleted)
         { "other key", Signed(program, QStringLiteral("1.2.0.0"), otherKey) },
         { "signed older", Signed(program, QStringLiteral("1.0.0.0"), key) },
         { "signed equal", Signed(program, QStringLiteral("1.1.0.0"), key) },
-        { "signed equal as decimal", Signed(program, QStringLiteral("1.10"), key) },
+        { "signed equal as decimal", SignedRaw(program, "1.10", key) },
         { "only a trailer", Signed(QByteArray(), QStringLiteral("1.2.0.0"), key) },
     };
     for (const auto& c : cases) {
@@ -132,6 +143,104 @@ TEST_F(VerifyUpdateProgramTest, EverythingElseIsRefusedAndDeleted)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(QFile::exists(path)) << "a refused program must not stay to be started";
     }
+}
+
+TEST_F(VerifyUpdateProgramTest, SignedVersionIsComparedAsFourNumbers)
+{
+    // As decimals 1.10.0.0 would be 1.1000 and 1.9.0.0 1.900: an older program would pass.
+    const struct {
+        const char* offered;
+        bool accepted;
+    } cases[] = {
+        { "1.9.0.0", false },
+        { "1.1.0.1", false },
+        { "1.10.0.0", false },
+        { "1.2.0.0", false },
+        { "0.99.0.0", false },
+        { "1.09.0.0", false },
+        { "1.10.0.1", true },
+        { "1.11.0.0", true },
+        { "2.0.0.0", true },
+        { "1.010.0.1", true },
+        { "65535.65535.65535.65535", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        const QByteArray file = Signed(program, QString::fromLatin1(c.offered), key);
+        ASSERT_TRUE(WriteFile(path, file));
+        QString error;
+        EXPECT_EQ(VerifyUpdateProgram(path, key.publicKey, QStringLiteral("1.10.0.0"), &error), c.accepted)
+            << error.toStdString();
+        EXPECT_EQ(QFile::exists(path), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(ReadAll(path), file);
+        else
+            EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(VerifyUpdateProgramTest, SignedVersionThatIsNotFourNumbersIsRefused)
+{
+    for (const char* version : { "2", "2.0", "2.0.0", "2.0.0.0.0", "2.0.0.65536", "99999999999.0.0.0",
+             "2..0.0", ".2.0.0", "2.0.0.", " 2.0.0.0", "2.0.0.0 ", "+2.0.0.0", "2.-1.0.0", "2.0x1.0.0",
+             "a.b.c.d", "1e3.0.0.0", "2.0.0.0\n", "\xb2.0.0.0" }) {
+        SCOPED_TRACE(version);
+        const QByteArray file = SignedRaw(program, version, key);
+        EXPECT_FALSE(VerifySignedProgram(file, key.publicKey, nullptr, nullptr));
+        ASSERT_TRUE(WriteFile(path, file));
+        QString error;
+        EXPECT_FALSE(VerifyUpdateProgram(path, key.publicKey, QStringLiteral("1.1.0.0"), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST_F(VerifyUpdateProgramTest, RunningVersionThatIsNotFourNumbersAcceptsNothing)
+{
+    const QByteArray file = Signed(program, QStringLiteral("9.0.0.0"), key);
+    for (const char* running : { "", "1.1", "1.100", "garbage", "1.1.0.0.0" }) {
+        SCOPED_TRACE(running);
+        ASSERT_TRUE(WriteFile(path, file));
+        QString error;
+        EXPECT_FALSE(VerifyUpdateProgram(path, key.publicKey, QString::fromLatin1(running), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST_F(VerifyUpdateProgramTest, RewriteCutShortByAFullDiskIsAFailure)
+{
+    // A 6,087-byte signed program on a disk with room for 4,096 bytes per file: the verified
+    // rewrite cannot finish, so nothing may be reported as verified, nothing cut-off or executable
+    // may stay, and the running program beside it is left alone.
+    const QByteArray file = Signed((program + program).left(6087 - 80 - 7), QStringLiteral("1.2.0.0"), key);
+    ASSERT_EQ(file.size(), 6087);
+    const QString viewer = dir.filePath(QStringLiteral("quorvel"));
+    ASSERT_TRUE(WriteFile(viewer, "the running program"));
+    ASSERT_TRUE(WriteFile(path, file));
+
+    const int code = ExitCodeOfCappedChild(4096, [&] {
+        QString error;
+        if (VerifyUpdateProgram(path, key.publicKey, QStringLiteral("1.1.0.0"), &error))
+            return 1;
+        return error.isEmpty() ? 2 : 0;
+    });
+    EXPECT_EQ(code, 0) << "1: reported as verified, 2: failure without a reason";
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("quorvel") });
+    EXPECT_EQ(ReadAll(viewer), QByteArray("the running program"));
+
+    // With room enough the same file verifies: the limit alone made the difference.
+    ASSERT_TRUE(WriteFile(path, file));
+    EXPECT_EQ(ExitCodeOfCappedChild(8192,
+                  [&] {
+                      return VerifyUpdateProgram(path, key.publicKey, QStringLiteral("1.1.0.0"), nullptr) ? 0
+                                                                                                          : 1;
+                  }),
+        0);
+    EXPECT_EQ(ReadAll(path), file);
+    EXPECT_TRUE(QFileInfo(path).isExecutable());
 }
 
 TEST_F(VerifyUpdateProgramTest, TrustedKeyComesFromTheSettingOrTheBuiltInKey)
@@ -181,8 +290,16 @@ TEST(UpdateSignerTest, RefusesVersionsThatAreNotDotted)
     const KeyPair key = ThrowawayKey();
     QByteArray out;
     QString error;
-    for (const char* bad : { "", "2", "v1.2", "1.2a", "1..2", "1.2.", "1.2.3.4.5.6.7.8.9.10.11.12.13.14.15" })
+    for (const char* bad : { "", "2", "v1.2", "1.2a", "1..2", "1.2.", "1.2.3.4.5.6.7.8.9.10.11.12.13.14.15",
+             "1.2", "1.2.0", "1.2.0.0.0", "1.65536.0.0", "0000000000000000000000000001.2.0.0" })
         EXPECT_FALSE(updatesign::SignProgram("x", QString::fromLatin1(bad), key.seed, &out, &error)) << bad;
+    // The signer takes exactly what the viewer reads.
+    for (const char* good : { "1.2.0.0", "0.0.0.0", "65535.65535.65535.65535" }) {
+        EXPECT_TRUE(updatesign::SignProgram("x", QString::fromLatin1(good), key.seed, &out, &error)) << good;
+        SignedProgram parts;
+        EXPECT_TRUE(VerifySignedProgram(out, key.publicKey, &parts, nullptr)) << good;
+        EXPECT_EQ(parts.version, QString::fromLatin1(good));
+    }
     EXPECT_FALSE(updatesign::SignProgram("x", QStringLiteral("1.2"), QByteArray(5, 'k'), &out, &error));
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -41,7 +42,33 @@ INSTANTIATE_TEST_SUITE_P(Lines, ServerVersionTest,
         ServerVersionCase { "<html>", false, 0 }, ServerVersionCase { "404 Not Found", false, 0 },
         ServerVersionCase { "1.2.3", false, 0 }, ServerVersionCase { "-1.2", false, 0 },
         ServerVersionCase { "1e9", false, 0 }, ServerVersionCase { "1,2", false, 0 },
-        ServerVersionCase { "\x7f\x45LF", false, 0 }));
+        ServerVersionCase { "\x7f\x45LF", false, 0 },
+        // Beyond a float's range (39 nines) or even a double's: no version, and no undefined
+        // conversion on the way. The largest float itself still reads.
+        ServerVersionCase { "999999999999999999999999999999999999999", false, 0 },
+        ServerVersionCase { "340282356779733661637539395458142568448", false, 0 },
+        ServerVersionCase {
+            "340282346638528859811704183484516925440", true, 3.40282346638528859811704183484516925440e38f },
+        ServerVersionCase {
+            "1.000000000000000000000000000000000000000000000000000000000000000000000001", true, 1.0f }));
+
+TEST(VersionAsFloatTest, NumbersBeyondAFloatAreTheLargestFloat)
+{
+    const QString nines(400, QLatin1Char('9'));
+    const struct {
+        QString text;
+        float value;
+    } cases[] = {
+        { QStringLiteral("1.100"), 1.1f },
+        { QString(39, QLatin1Char('9')) + QStringLiteral(".0"), std::numeric_limits<float>::max() },
+        { QStringLiteral("-") + QString(39, QLatin1Char('9')) + QStringLiteral(".0"),
+            -std::numeric_limits<float>::max() },
+        { QStringLiteral("1e39"), std::numeric_limits<float>::max() },
+        { nines + QStringLiteral(".1"), 0.0f }, // beyond a double: no leading number at all
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionAsFloat(c.text), c.value) << c.text.toStdString();
+}
 
 TEST(VersionCompareTest, ServerVersionsEqualToOwnAsFloats)
 {
