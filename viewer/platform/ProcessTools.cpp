@@ -90,14 +90,18 @@ bool WaitForExit(int pidfd, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        // Rounded up, and polled again while time is left: poll counts whole milliseconds and
+        // may wake a little early, and the grace period must never be cut short.
+        const auto left
+            = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p { pidfd, POLLIN, 0 };
         const int r = ::poll(&p, 1, int(std::max<long long>(0, left.count())));
         if (r > 0)
             return true;
-        if (r == 0)
+        if (r == 0 && std::chrono::steady_clock::now() >= deadline)
             return false;
+        if (r == 0)
+            continue;
         if (errno != EINTR)
             return false;
     }

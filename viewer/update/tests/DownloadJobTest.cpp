@@ -167,14 +167,14 @@ TEST_F(DownloadToFileTest, WriteCutShortByAFullDiskIsAFailure)
     EXPECT_EQ(
         ExitCodeOfCappedChild(4096, [&] { return DownloadToFile(Url("/p"), target, callback, {}) == S_OK; }),
         0);
-    EXPECT_EQ(ReadAll(target), QByteArray("old"));
+    EXPECT_EQ(ReadAllOrEmpty(target), QByteArray("old"));
     EXPECT_EQ(Files(), QStringList { QStringLiteral("quorvelupdate") });
 
     // Room enough: the same download arrives whole.
     EXPECT_EQ(ExitCodeOfCappedChild(
                   8192, [&] { return DownloadToFile(Url("/p"), target, callback, {}) == S_OK ? 0 : 1; }),
         0);
-    EXPECT_EQ(ReadAll(target), body);
+    EXPECT_EQ(ReadAllOrEmpty(target), body);
 }
 
 TEST_F(DownloadToFileTest, AbortRequestEndsAStalledDownloadPromptly)

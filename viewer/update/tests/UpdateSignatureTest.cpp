@@ -173,7 +173,7 @@ TEST_F(VerifyUpdateProgramTest, SignedVersionIsComparedAsFourNumbers)
             << error.toStdString();
         EXPECT_EQ(QFile::exists(path), c.accepted);
         if (c.accepted)
-            EXPECT_EQ(ReadAll(path), file);
+            EXPECT_EQ(ReadAllOrEmpty(path), file);
         else
             EXPECT_FALSE(error.isEmpty());
     }
@@ -229,7 +229,7 @@ TEST_F(VerifyUpdateProgramTest, RewriteCutShortByAFullDiskIsAFailure)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("quorvel") });
-    EXPECT_EQ(ReadAll(viewer), QByteArray("the running program"));
+    EXPECT_EQ(ReadAllOrEmpty(viewer), QByteArray("the running program"));
 
     // With room enough the same file verifies: the limit alone made the difference.
     ASSERT_TRUE(WriteFile(path, file));
@@ -239,7 +239,7 @@ TEST_F(VerifyUpdateProgramTest, RewriteCutShortByAFullDiskIsAFailure)
                                                                                                           : 1;
                   }),
         0);
-    EXPECT_EQ(ReadAll(path), file);
+    EXPECT_EQ(ReadAllOrEmpty(path), file);
     EXPECT_TRUE(QFileInfo(path).isExecutable());
 }
 
