@@ -5,13 +5,18 @@
 #include "platform/MessageBox.h"
 #include "playback/MediaPlayView.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -120,6 +125,31 @@ void DrawCentredRows(QPainter& dc, const QString& first, const QString& second)
     dc.restore();
 }
 
+// The preview opens over most of the screen it shows on, with the whole page fitted into it: at
+// the dialog's own small default size a page would be a sliver at a tenth of its size.
+void FitPreviewToScreen(QPrintPreviewDialog& dialog, QWidget* parent)
+{
+    QScreen* screen = parent ? parent->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 3 / 4, area.height() * 9 / 10);
+        dialog.resize(size);
+        dialog.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    // The dialog's own "fit page" button, so that its tool bar shows the mode in use.
+    const QString fitPage = QCoreApplication::translate("QPrintPreviewDialog", "Fit page");
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (action->text() == fitPage && action->isCheckable()) {
+            action->trigger();
+            return;
+        }
+    }
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
 CPrintView::Dialogs& CurrentDialogs()
 {
     static CPrintView::Dialogs dialogs = CPrintView::DefaultDialogs();
@@ -148,6 +178,7 @@ CPrintView::Dialogs CPrintView::DefaultDialogs()
           };
     dialogs.preview = [](QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
         QPrintPreviewDialog dialog(&printer, parent);
+        FitPreviewToScreen(dialog, parent);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
             [&paint](QPrinter* target) { paint(target); });
         dialog.exec();

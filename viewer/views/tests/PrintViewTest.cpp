@@ -19,8 +19,10 @@
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -964,9 +966,24 @@ TEST_F(RealDialogTest, PreviewWindowDrawsThePagesAndTheJobEndsWhenItCloses)
         ++snapshots;
         flagWhileOpen = view->IsPrinting();
     };
-    WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
+    QSize shownSize;
+    QRect screenArea;
+    QPrintPreviewWidget::ZoomMode zoomMode = QPrintPreviewWidget::CustomZoom;
+    WhenDialogShows([&](QDialog* dialog) {
+        shownSize = dialog->size();
+        screenArea = dialog->screen()->availableGeometry();
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            zoomMode = preview->zoomMode();
+        dialog->reject();
+    });
     view->OnFilePrintPreview();
     EXPECT_EQ(shownClass, QStringLiteral("QPrintPreviewDialog"));
+    // Most of the screen, with the whole page fitted into it.
+    EXPECT_GE(shownSize.height(), screenArea.height() * 8 / 10)
+        << shownSize.height() << " of " << screenArea.height();
+    EXPECT_GE(shownSize.width(), screenArea.width() / 2) << shownSize.width() << " of " << screenArea.width();
+    EXPECT_LE(shownSize.height(), screenArea.height());
+    EXPECT_EQ(zoomMode, QPrintPreviewWidget::FitInView);
     EXPECT_GE(snapshots, 1);
     EXPECT_EQ(flagWhileOpen, 1);
     EXPECT_EQ(view->IsPrinting(), 0);
