@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-webengine-dev qt6-webengine-dev-tools
   libqt6svg6 qt6-qpa-plugins libjs-leaflet
+  # Qt's own Korean texts for the standard dialogs (qtbase_ko.qm).
+  qt6-translations-l10n
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   gstreamer1.0-tools

@@ -8,8 +8,21 @@ build="${QUORVEL_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)" --target quorvel quorvel-datagen videogen
 card="$(bash tools/demo-card.sh "$build" | tail -n 1)"
-echo "Demo card: $card  (choose it with 파일 > 폴더 지정)"
+cat <<EOF
+
+Demo card: $card
+  1. In the viewer choose 파일 > 폴더 지정 and pick that folder.
+  2. Double-click a row of the list: the recording opens, paused at its first frame.
+  3. Press ▶ on the control bar (or Space) to play it.
+
+EOF
+if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+  # The map's web view cannot run its sandbox as root.
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  echo "Running as root: the map's web view runs without its sandbox (QTWEBENGINE_DISABLE_SANDBOX=1)."
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the viewer runs inside a virtual X server (xvfb-run), where nobody can see it."
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/viewer/quorvel" "$@"
 fi
 exec "$build/viewer/quorvel" "$@"

@@ -4,26 +4,37 @@
 //   skindemo <output folder> [<card folder>]
 //
 // With a card folder it also loads the card the way 파일 > 폴더 지정 does, opens a recording, moves
-// it on a few seconds and writes the whole window as viewer_with_card.png.
+// it on a few seconds and writes the whole window as viewer_with_card.png, the map pane as
+// map_fitted.png, the report's print preview as print_preview.png and the report itself as
+// report.pdf (tools/screenshots.sh turns its first page into a picture).
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CreateContext.h"
 #include "platform/Window.h"
 #include "shell/MainFrame.h"
+#include "shell/QtRuntime.h"
 #include "skin/Global.h"
 #include "skin/ProgressViewer.h"
 #include "views/ContentListView.h"
+#include "views/MapView.h"
+#include "views/PrintView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -82,6 +93,19 @@ void Settle(int ms)
     loop.exec();
 }
 
+// Runs the event loop until done() holds or ms have passed; whether it holds.
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
 bool Save(const QImage& image, const QString& path)
 {
     if (image.save(path, "PNG"))
@@ -107,6 +131,9 @@ int main(int argc, char** argv)
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/nanum/NanumGothic.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"));
     QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+    // As the program starts: Qt's own dialogs (the print preview) in Korean, a quiet web engine.
+    QtRuntime::InstallKoreanTranslations();
+    QtRuntime::QuietWebEngineStartUp();
 
     g_global.LoadBitmaps();
     g_global.LoadIcons();
@@ -167,6 +194,49 @@ int main(int argc, char** argv)
             frame.OnFrameForward();
         Settle(3000);
         ok &= Save(Composite(frame), out + QStringLiteral("/viewer_with_card.png"));
+
+        // The map pane once the route is drawn on the map page.
+        CMapView* map = frame.GetMapView();
+        if (map
+            && WaitFor(
+                [map] {
+                    return map->CurrentPage() == CMapView::Page::Map && map->IsCurrentPageLoaded()
+                        && map->IsRoutesDrawn() == 1;
+                },
+                30000)) {
+            Settle(500);
+            ok &= Save(map->grab().toImage(), out + QStringLiteral("/map_fitted.png"));
+        } else {
+            std::fprintf(stderr, "skindemo: the map page did not draw the route\n");
+            ok = false;
+        }
+
+        // The report: its preview as the print-preview command opens it, and as a PDF.
+        CPrintView* print = frame.GetPrintView();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        printer.setFullPage(true);
+        print->SetPrinter(&printer);
+        QImage preview;
+        QTimer::singleShot(0, [&preview] {
+            QPrintPreviewDialog* dialog = nullptr;
+            WaitFor(
+                [&dialog] {
+                    dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+                    return dialog != nullptr;
+                },
+                30000);
+            if (!dialog)
+                return;
+            Settle(1500);
+            preview = dialog->grab().toImage();
+            dialog->reject();
+        });
+        print->OnFilePrintPreview();
+        ok &= !preview.isNull() && Save(preview, out + QStringLiteral("/print_preview.png"));
+        ok &= print->PrintToPdf(out + QStringLiteral("/report.pdf"), 300);
+        print->SetPrinter(nullptr);
     }
     {
         DemoPopup dialog;

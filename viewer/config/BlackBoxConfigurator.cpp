@@ -118,7 +118,6 @@ CBlackBoxConfigurator::CBlackBoxConfigurator(QWidget* parent)
     SetTemplateSize(319, 304);
     m_cities.FillStandard();
     setWindowTitle(Text("블랙박스 설정창"));
-    setFont(QFont(QStringLiteral("NanumGothic"), 8));
     CreateControls();
     Connect();
 }

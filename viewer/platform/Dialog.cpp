@@ -1,6 +1,10 @@
 #include "platform/Dialog.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -17,11 +21,32 @@ int MulDivRound(int value, int num, int den)
 }
 } // namespace
 
+DialogBaseUnits MeasureDialogBaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters
+        = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return { std::max(1, (letters / 26 + 1) / 2), std::max(1, metrics.height()) };
+}
+
+QFont DialogFont()
+{
+    return QFont(QStringLiteral("NanumGothic"), 9);
+}
+
+DialogBaseUnits DialogBaseUnitsInUse()
+{
+    static const DialogBaseUnits units = MeasureDialogBaseUnits(DialogFont());
+    return units;
+}
+
 Dialog::Dialog(UINT templateId, QWidget* parent)
     : Window(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU)
     , m_templateId(templateId)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Drawn with the font its units are measured from (children inherit it).
+    setFont(DialogFont());
 }
 
 Dialog::~Dialog()
@@ -32,12 +57,12 @@ Dialog::~Dialog()
 
 int Dialog::DluToPixelsX(int dlu)
 {
-    return MulDivRound(dlu, kDialogBaseUnitX, 4);
+    return MulDivRound(dlu, DialogBaseUnitsInUse().x, 4);
 }
 
 int Dialog::DluToPixelsY(int dlu)
 {
-    return MulDivRound(dlu, kDialogBaseUnitY, 8);
+    return MulDivRound(dlu, DialogBaseUnitsInUse().y, 8);
 }
 
 QRect Dialog::MapDialogRect(const QRect& r)

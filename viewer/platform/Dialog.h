@@ -10,14 +10,25 @@
 #include "platform/Window.h"
 
 class QEventLoop;
+class QFont;
 
 namespace platform
 {
 
-// Dialog base units: a horizontal dialog unit is a quarter of kDialogBaseUnitX pixels, a
-// vertical one an eighth of kDialogBaseUnitY pixels.
-constexpr int kDialogBaseUnitX = 6;
-constexpr int kDialogBaseUnitY = 13;
+// Dialog base units: a horizontal dialog unit is a quarter of x pixels, a vertical one an eighth
+// of y pixels. They are measured from the font the controls are drawn with: x is the average
+// width of the 52 Latin letters, rounded; y is the font's height. Measured from any other font,
+// a template sized for its texts cuts them.
+struct DialogBaseUnits {
+    int x = 0;
+    int y = 0;
+};
+DialogBaseUnits MeasureDialogBaseUnits(const QFont& font);
+
+// The font every dialog draws its controls with (Korean-capable, 9 points, as the templates ask
+// for), and its base units, which every template rectangle is converted with.
+QFont DialogFont();
+DialogBaseUnits DialogBaseUnitsInUse();
 
 class Dialog : public Window
 {

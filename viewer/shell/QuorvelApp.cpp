@@ -5,6 +5,7 @@
 #include "platform/ProcessTools.h"
 #include "shell/AboutDlg.h"
 #include "shell/MainFrame.h"
+#include "shell/QtRuntime.h"
 #include "shell/ShellSettings.h"
 #include "skin/Global.h"
 #include "update/VersionFunctions.h"
@@ -56,6 +57,8 @@ CQuorvelApp::CQuorvelApp(Services services)
     // The application name of the framework's boxes and of the profile (string 57344).
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QtRuntime::InstallKoreanTranslations();
+    QtRuntime::QuietWebEngineStartUp();
     g_theApp = this;
     Commands().On(ID_APP_ABOUT, [this] { OnAppAbout(); });
     Commands().On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });

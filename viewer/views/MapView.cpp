@@ -255,6 +255,14 @@ void CMapView::DrawWholeRoute()
     const int current = doc->GetCurrentIndex();
     if (!infos.empty() && current < static_cast<int>(infos.size())
         && infos[static_cast<size_t>(current)].fixes.size() >= 2) {
+        if (m_page == Page::NoRoute) {
+            // A recording with a route became current while the pane was still starting (its
+            // first page verdict came before the recording): the no-route picture has nowhere
+            // to draw, so the map page comes instead, and draws once it is ready.
+            Navigate(Page::Map, MapSchemeHandler::PageUrl(doc->GetMapPage()));
+            m_mapPageDue = 0;
+            return;
+        }
         const MapPageForm form = Form();
         ++m_batchDepth;
         RunScript(ScriptText::InitWholeRoute());

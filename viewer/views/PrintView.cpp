@@ -5,15 +5,22 @@
 #include "platform/MessageBox.h"
 #include "playback/MediaPlayView.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QTransform>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -62,6 +69,27 @@ QImage NewBlock(int width, int height)
     if (!image.isNull())
         image.fill(Qt::white);
     return image;
+}
+
+// Draws a block on the page: dc is mapped so that the block's source rectangle (block pixels,
+// 640 wide) covers target (page pixels), the block's white ground is laid and draw() paints in
+// block pixels. Texts and lines so reach the printer as text and vectors; nothing of the block
+// spills beyond target.
+void PaintBlock(
+    QPainter& dc, const QRect& target, const QRectF& source, const std::function<void(QPainter&)>& draw)
+{
+    if (target.isNull() || source.width() <= 0 || source.height() <= 0)
+        return;
+    dc.save();
+    dc.setClipRect(target, Qt::IntersectClip);
+    QTransform toPage;
+    toPage.translate(target.x(), target.y());
+    toPage.scale(target.width() / source.width(), target.height() / source.height());
+    toPage.translate(-source.x(), -source.y());
+    dc.setTransform(toPage, true);
+    dc.fillRect(source, Qt::white);
+    draw(dc);
+    dc.restore();
 }
 
 // A white rectangle framed by the pen, its outline from (left, top) to (right - 1, bottom - 1).
@@ -120,6 +148,31 @@ void DrawCentredRows(QPainter& dc, const QString& first, const QString& second)
     dc.restore();
 }
 
+// The preview opens over most of the screen it shows on, with the whole page fitted into it: at
+// the dialog's own small default size a page would be a sliver at a tenth of its size.
+void FitPreviewToScreen(QPrintPreviewDialog& dialog, QWidget* parent)
+{
+    QScreen* screen = parent ? parent->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 3 / 4, area.height() * 9 / 10);
+        dialog.resize(size);
+        dialog.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    // The dialog's own "fit page" button, so that its tool bar shows the mode in use.
+    const QString fitPage = QCoreApplication::translate("QPrintPreviewDialog", "Fit page");
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (action->text() == fitPage && action->isCheckable()) {
+            action->trigger();
+            return;
+        }
+    }
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
 CPrintView::Dialogs& CurrentDialogs()
 {
     static CPrintView::Dialogs dialogs = CPrintView::DefaultDialogs();
@@ -148,6 +201,7 @@ CPrintView::Dialogs CPrintView::DefaultDialogs()
           };
     dialogs.preview = [](QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
         QPrintPreviewDialog dialog(&printer, parent);
+        FitPreviewToScreen(dialog, parent);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
             [&paint](QPrinter* target) { paint(target); });
         dialog.exec();
@@ -337,17 +391,18 @@ void CPrintView::OnPrint(QPainter* dc, PrintInfo* info)
 
 void CPrintView::PrintSummaryPage(QPainter& dc, const ReportLayout::PageLayout& page) const
 {
-    if (!page.summary.isNull())
-        dc.drawImage(QRectF(page.summary), DrawSummaryBlock(), QRectF(ReportLayout::kSummarySource));
-    if (!page.map.isNull()) {
-        const QImage map = DrawMapBlock(page.mapHeight);
-        if (!map.isNull())
-            dc.drawImage(QRectF(page.map), map, QRectF(map.rect()));
+    PaintBlock(
+        dc, page.summary, QRectF(ReportLayout::kSummarySource), [this](QPainter& p) { DrawSummaryBlock(p); });
+    if (!page.map.isNull() && page.mapHeight > 0 && page.mapHeight <= ReportLayout::kMaxMapHeight) {
+        PaintBlock(dc, page.map, QRectF(0, 0, ReportLayout::kBlockWidth, page.mapHeight),
+            [this, &page](QPainter& p) { DrawMapBlock(p, page.mapHeight); });
     }
     if (!page.graph.isNull()) {
-        const QImage graph = DrawGraphBlock();
-        if (!graph.isNull())
-            dc.drawImage(QRectF(page.graph), graph, QRectF(graph.rect()));
+        const QImage snapshot = GraphSnapshot();
+        if (!snapshot.isNull()) {
+            PaintBlock(dc, page.graph, QRectF(snapshot.rect()),
+                [this, &snapshot](QPainter& p) { DrawGraphBlock(p, snapshot); });
+        }
     }
 }
 
@@ -366,34 +421,23 @@ void CPrintView::PrintFramePage(QPainter& dc, const ReportLayout::PageLayout& pa
         const ReportLayout::BandOutline outline = ReportLayout::FrameBandOutline(page);
         DrawOutline(dc, outline.points, 5);
     }
-    if (!page.info.isNull()) {
-        const QImage box = DrawInfoBlock(FrameRowsOfPane(*pane));
-        dc.drawImage(QRectF(page.info), box, QRectF(ReportLayout::kInfoSource));
-    }
+    const std::vector<Row> rows = FrameRowsOfPane(*pane);
+    PaintBlock(dc, page.info, QRectF(ReportLayout::kInfoSource),
+        [this, &rows](QPainter& p) { DrawInfoBlock(p, rows); });
 }
 
 // ---- blocks ----
 
-QImage CPrintView::DrawSummaryBlock() const
+void CPrintView::DrawSummaryBlock(QPainter& dc) const
 {
-    QImage block = NewBlock(ReportLayout::kBlockWidth, ReportLayout::kSummaryHeight);
-    QPainter dc(&block);
     DrawRectangle(dc, 0, 0, 639, 50);
     DrawRectangle(dc, 0, 70, 639, 279);
     DrawTitle(dc, QStringLiteral("Quorvel Report"));
     DrawRows(dc, SummaryRows());
-    return block;
 }
 
-QImage CPrintView::DrawMapBlock(int mapHeight) const
+void CPrintView::DrawMapBlock(QPainter& dc, int mapHeight) const
 {
-    if (mapHeight <= 0 || mapHeight > ReportLayout::kMaxMapHeight)
-        return {};
-    QImage block = NewBlock(ReportLayout::kBlockWidth, mapHeight);
-    if (block.isNull())
-        return {};
-    QPainter dc(&block);
-    dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (gpsFlag) {
         IMapView* map = MapView();
         int w = 0;
@@ -411,7 +455,10 @@ QImage CPrintView::DrawMapBlock(int mapHeight) const
                     QPainter white(&onWhite);
                     white.drawImage(0, 0, pageImage);
                 }
+                dc.save();
+                dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
                 dc.drawImage(QRectF(ReportLayout::MapSquare(mapHeight)), onWhite, QRectF(5, 5, w - 7, h - 7));
+                dc.restore();
             }
         }
     } else {
@@ -421,10 +468,9 @@ QImage CPrintView::DrawMapBlock(int mapHeight) const
     const QPoint outline[] = { QPoint(0, 0), QPoint(0, mapHeight - 1), QPoint(639, mapHeight - 1),
         QPoint(639, 0), QPoint(0, 0) };
     DrawOutline(dc, outline, 5);
-    return block;
 }
 
-QImage CPrintView::DrawGraphBlock() const
+QImage CPrintView::GraphSnapshot() const
 {
     IAccelSensorGraphView* graph = GraphView();
     const auto* widget = dynamic_cast<const QWidget*>(graph);
@@ -434,32 +480,35 @@ QImage CPrintView::DrawGraphBlock() const
     const int h = widget->height();
     if (w <= 0 || h <= 0 || w > kMaxSnapshotSide || h > kMaxSnapshotSide)
         return {};
-    QImage block = NewBlock(w, h);
-    if (block.isNull())
-        return {};
-    graph->RenderSnapshot(block);
-    QPainter dc(&block);
+    QImage snapshot = NewBlock(w, h);
+    if (!snapshot.isNull())
+        graph->RenderSnapshot(snapshot);
+    return snapshot;
+}
+
+void CPrintView::DrawGraphBlock(QPainter& dc, const QImage& snapshot) const
+{
+    const int w = snapshot.width();
+    const int h = snapshot.height();
     if (GraphHasSamples()) {
+        dc.drawImage(0, 0, snapshot);
         const QPoint outline[]
             = { QPoint(0, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w - 1, 0), QPoint(0, 0) };
         DrawOutline(dc, outline, 5);
     } else {
+        // The snapshot would be covered whole: only the frame and the two lines are drawn.
         DrawRectangle(dc, 0, 0, w - 1, h - 1);
         DrawCentredRows(dc, QStringLiteral(u"<<< 가속 센서 정보가 없습니다. >>>"),
             QStringLiteral(u"<<< 가속 센서 그래프를 표시할 수 없습니다. >>>"));
     }
-    return block;
 }
 
-QImage CPrintView::DrawInfoBlock(const std::vector<Row>& rows) const
+void CPrintView::DrawInfoBlock(QPainter& dc, const std::vector<Row>& rows) const
 {
-    QImage block = NewBlock(ReportLayout::kBlockWidth, ReportLayout::kInfoHeight);
-    QPainter dc(&block);
     DrawRectangle(dc, 0, 0, 639, 50);
     DrawRectangle(dc, 0, 70, 639, 479);
     DrawTitle(dc, QStringLiteral(u"프레임 정보"));
     DrawRows(dc, rows);
-    return block;
 }
 
 // ---- what the pages show ----

@@ -108,11 +108,14 @@ public:
     // The rows of a frame page; nothing when its view has no picture (the page stays empty).
     std::optional<std::vector<ReportTexts::Row>> FrameRows(int page) const;
 
-    // The blocks as drawn in memory before they are stretched onto the page.
-    QImage DrawSummaryBlock() const;
-    QImage DrawMapBlock(int mapHeight) const;
-    QImage DrawGraphBlock() const;
-    QImage DrawInfoBlock(const std::vector<ReportTexts::Row>& rows) const;
+    // The blocks, each drawn in its own pixels (640 wide) on a painter that maps them onto the
+    // page: texts and lines go to the printer as text and vectors, pictures as pictures.
+    void DrawSummaryBlock(QPainter& dc) const;
+    void DrawMapBlock(QPainter& dc, int mapHeight) const;
+    void DrawGraphBlock(QPainter& dc, const QImage& snapshot) const;
+    void DrawInfoBlock(QPainter& dc, const std::vector<ReportTexts::Row>& rows) const;
+    // The graph's picture at the graph's size; null when the graph has no usable size.
+    QImage GraphSnapshot() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -219,6 +221,52 @@ TEST_F(BlackBoxConfiguratorTest, OpensWithListsRangesAndDefaultsOnACardWithoutTh
     EXPECT_EQ(Item<QDateEdit>(C::IDC_CLOCK_DATE)->date(), QDate::currentDate());
     for (const int id : kValueControls)
         EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
+}
+
+TEST_F(BlackBoxConfiguratorTest, EveryTextFitsItsControl)
+{
+    Volume("card");
+    C& dlg = Open();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const auto textSize = [](const QWidget* w, const QString& text) {
+        return w->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::TextExpandTabs, text).size();
+    };
+    int checked = 0;
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label->objectName() == QStringLiteral("ctl1037"))
+            continue; // the path elides on purpose (and shows itself whole on a click)
+        const QSize need = textSize(label, label->text());
+        EXPECT_LE(need.width(), label->contentsRect().width()) << label->text().toStdString();
+        EXPECT_LE(need.height(), label->contentsRect().height()) << label->text().toStdString();
+        ++checked;
+    }
+    for (QAbstractButton* button : dlg.findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        int room = 0;
+        if (qobject_cast<QCheckBox*>(button))
+            room = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+        else if (qobject_cast<QRadioButton*>(button))
+            room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+        else
+            room = button->width()
+                - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        EXPECT_LE(textSize(button, button->text().trimmed()).width(), room) << button->text().toStdString();
+        ++checked;
+    }
+    // The date and time as the pickers show them, beside their buttons.
+    for (QAbstractSpinBox* picker : dlg.findChildren<QAbstractSpinBox*>()) {
+        auto* edit = picker->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 4, edit->contentsRect().width())
+            << edit->text().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3); // labels, buttons and pickers were all found
 }
 
 TEST_F(BlackBoxConfiguratorTest, LoadsTheCardsFileAndWritesOddValuesBackUnchanged)

@@ -30,7 +30,8 @@ HRESULT AudioRenderer::LinkStream(GstElement* pipeline, GstPad* source)
 {
     if (m_bin)
         return VFW_E_ALREADY_CONNECTED;
-    GstElement* sink = gstutil::MakeElementFromDescription(MediaSettings::AudioSink());
+    GstElement* sink = gstutil::MakeElementFromDescription(
+        MediaSettings::EffectiveAudioSink(MediaSettings::AudioSink(), MediaSettings::HasSoundOutput()));
     if (!sink)
         return VFW_E_NO_AUDIO_HARDWARE;
     // A sink that cannot open its device would break the whole pipeline; without one the file

@@ -1,6 +1,10 @@
 #include "platform/media/MediaSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <unistd.h>
 
 namespace platform::media
 {
@@ -13,6 +17,31 @@ QString MediaSettings::AudioSink()
     QSettings settings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"));
     const QString value = settings.value(QStringLiteral("Media/AudioSink")).toString().trimmed();
     return value.isEmpty() ? QStringLiteral("autoaudiosink") : value;
+}
+
+QString MediaSettings::EffectiveAudioSink(const QString& configured, bool hasSoundOutput)
+{
+    if (!hasSoundOutput && configured == QLatin1String("autoaudiosink"))
+        return QStringLiteral("fakesink sync=true");
+    return configured;
+}
+
+bool MediaSettings::HasSoundOutput(const QString& deviceFolder, const QString& runtimeFolder)
+{
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    QString runtime = runtimeFolder;
+    if (runtime.isEmpty())
+        runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStringLiteral("/run/user/%1").arg(getuid());
+    for (const char* socket : { "pulse/native", "pipewire-0" }) {
+        if (QFileInfo::exists(runtime + QLatin1Char('/') + QLatin1String(socket)))
+            return true;
+    }
+    // ALSA names playback devices pcmC<card>D<device>p.
+    const QDir devices(deviceFolder.isEmpty() ? QStringLiteral("/dev/snd") : deviceFolder);
+    return !devices.entryList({ QStringLiteral("pcmC*D*p") }, QDir::System | QDir::Files).isEmpty();
 }
 
 int MediaSettings::WaitLimitMs()

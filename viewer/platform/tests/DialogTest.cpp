@@ -3,12 +3,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -67,12 +71,35 @@ protected:
 };
 } // namespace
 
-TEST(DialogTest, DialogUnitsConvertWithTheFixedBaseUnits)
+TEST(DialogTest, DialogUnitsConvertWithTheBaseUnitsOfTheFontTheDialogsDraw)
 {
-    EXPECT_EQ(Dialog::DluToPixelsX(4), kDialogBaseUnitX);
-    EXPECT_EQ(Dialog::DluToPixelsY(8), kDialogBaseUnitY);
-    EXPECT_EQ(Dialog::MapDialogRect(QRect(4, 8, 40, 16)), QRect(6, 13, 60, 26));
+    const DialogBaseUnits units = MeasureDialogBaseUnits(DialogFont());
+    EXPECT_EQ(DialogBaseUnitsInUse().x, units.x);
+    EXPECT_EQ(DialogBaseUnitsInUse().y, units.y);
+    EXPECT_EQ(Dialog::DluToPixelsX(4), units.x);
+    EXPECT_EQ(Dialog::DluToPixelsY(8), units.y);
+    EXPECT_EQ(Dialog::MapDialogRect(QRect(4, 8, 40, 16)), QRect(units.x, units.y, 10 * units.x, 2 * units.y));
     EXPECT_EQ(Dialog::DluToPixelsX(0), 0);
+
+    // A dialog and its controls draw with that very font.
+    FieldsDialog dlg;
+    EXPECT_EQ(dlg.font(), DialogFont());
+    QLabel child(&dlg);
+    EXPECT_EQ(child.font(), DialogFont());
+}
+
+TEST(DialogTest, BaseUnitsAreTheAverageLetterWidthAndTheHeightOfTheFont)
+{
+    for (const int pixels : { 8, 11, 13, 20, 32 }) {
+        QFont font(QStringLiteral("NanumGothic"));
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const DialogBaseUnits units = MeasureDialogBaseUnits(font);
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        EXPECT_LE(std::abs(units.x * 52 - letters), 52) << pixels;
+        EXPECT_EQ(units.y, metrics.height()) << pixels;
+    }
 }
 
 TEST(DialogTest, DoModalRunsInitAndEndsWithTheCode)
@@ -104,7 +131,9 @@ TEST(DialogTest, DoModalRunsInitAndEndsWithTheCode)
     EXPECT_EQ(dlg.checked, 0);
     EXPECT_EQ(dlg.index, 0);
     EXPECT_EQ(dlg.radio, 0);
-    EXPECT_EQ(dlg.GetClientRect().size(), QSize(300, 163));
+    // The template's 200 x 100 dialog units in the base units of the font the dialog draws.
+    const DialogBaseUnits units = DialogBaseUnitsInUse();
+    EXPECT_EQ(dlg.GetClientRect().size(), QSize((200 * units.x + 2) / 4, (100 * units.y + 4) / 8));
 }
 
 TEST(DialogTest, InvalidNumberKeepsTheDialogOpen)

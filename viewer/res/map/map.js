@@ -14,7 +14,11 @@
   var homeMarker = null;
   var currentMarker = null;
   var currentIndex = -1;
-  var zoomToRoute = false; // the first centring of a new route also zooms in to street level
+  var zoomToRoute = false; // the first centring of a new route sets the zoom from the route's bounds
+  // The closest zoom a route is shown at (a route of one point, or of points all in one place).
+  var routeMaxZoom = 17;
+  // Pixels kept free around the route when the zoom is chosen.
+  var routeMargin = 24;
 
   function LatLng(latitude, longitude) {
     this.lat = Number(latitude);
@@ -30,7 +34,34 @@
     return span;
   }
 
+  // The zoom buttons show only while the pointer is over the map: a picture of the page (the
+  // printed report's) then shows the map without them.
+  function hideControlsUntilHover() {
+    var style = document.createElement('style');
+    style.textContent = '.leaflet-control-zoom { visibility: hidden; }\n'
+      + '.leaflet-container:hover .leaflet-control-zoom { visibility: visible; }';
+    document.head.appendChild(style);
+  }
+
+  // The closest zoom at which the whole route stays in view wherever on it the map is centred:
+  // the view has to hold the route's bounds twice over, plus the margin.
+  function routeZoom() {
+    if (!routePoints.length) return map.getZoom();
+    var bounds = L.latLngBounds(routePoints);
+    var size = map.getSize();
+    var room = L.point(Math.max(1, size.x - 2 * routeMargin), Math.max(1, size.y - 2 * routeMargin));
+    var zoom = routeMaxZoom;
+    while (zoom > map.getMinZoom()) {
+      var sw = map.project(bounds.getSouthWest(), zoom);
+      var ne = map.project(bounds.getNorthEast(), zoom);
+      if (2 * Math.abs(ne.x - sw.x) <= room.x && 2 * Math.abs(ne.y - sw.y) <= room.y) break;
+      zoom -= 1;
+    }
+    return zoom;
+  }
+
   function start() {
+    hideControlsUntilHover();
     map = L.map('map', { zoomControl: true, attributionControl: false, preferCanvas: true, zoomAnimation: false,
                          fadeAnimation: false, markerZoomAnimation: false })
       .setView([36.5, 127.8], 7);
@@ -103,7 +134,7 @@
   };
   window.setMapPosition = function (pos) {
     if (!valid(pos)) return;
-    map.setView([pos.lat, pos.lng], zoomToRoute ? 15 : map.getZoom(), { animate: false });
+    map.setView([pos.lat, pos.lng], zoomToRoute ? routeZoom() : map.getZoom(), { animate: false });
     zoomToRoute = false;
   };
   window.setCurrentPosition = function (index) {
@@ -122,9 +153,15 @@
   // What the page shows, for anyone who inspects it (the viewer itself never asks).
   window.quorvelMapState = function () {
     var c = map.getCenter();
+    var view = map.getBounds();
+    var route = routePoints.length ? L.latLngBounds(routePoints) : null;
+    var zoomControl = document.querySelector('.leaflet-control-zoom');
     return { contentMarkers: contentMarkers.filter(Boolean).length, routeMarkers: routeMarkers.filter(Boolean).length,
              routePoints: routeLine ? routeLine.getLatLngs().length : 0, current: currentIndex,
-             home: homeMarker !== null, center: [c.lat, c.lng] };
+             home: homeMarker !== null, center: [c.lat, c.lng], zoom: map.getZoom(),
+             view: [view.getSouth(), view.getWest(), view.getNorth(), view.getEast()],
+             route: route ? [route.getSouth(), route.getWest(), route.getNorth(), route.getEast()] : null,
+             zoomButtonsShown: !!zoomControl && getComputedStyle(zoomControl).visibility !== 'hidden' };
   };
 
   start();

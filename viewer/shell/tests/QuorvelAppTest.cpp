@@ -11,8 +11,10 @@
 #include "views/ContentListView.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -76,6 +78,23 @@ TEST_F(QuorvelAppTest, NormalStartShowsTheMainWindowWithItsLayout)
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(m_launched.isEmpty());
     EXPECT_EQ(app.ExitInstance(0), 0);
+}
+
+TEST_F(QuorvelAppTest, StandardDialogsSpeakKoreanAndTheWebEngineKeepsQuietFromTheStart)
+{
+    CQuorvelApp app(Services());
+    // Qt's own texts: the buttons of every standard box and the dialogs' captions.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral(u"취소"));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral(u"취소"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Fit page"), QStringLiteral(u"쪽 맞춤"));
+    // The program's own texts are Korean already and stay as they are.
+    EXPECT_EQ(CQuorvelApp::OleInitFailedText(),
+        QStringLiteral(u"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."));
+
+    // The web engine's start-up dump is off.
+    EXPECT_FALSE(QLoggingCategory("qt.webenginecontext").isInfoEnabled());
+    EXPECT_FALSE(qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"));
 }
 
 TEST_F(QuorvelAppTest, FailingStartUpServiceShowsString101AndEndsWithoutWindow)

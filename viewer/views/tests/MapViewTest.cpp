@@ -521,6 +521,98 @@ TEST_F(MapViewTest, ShippedPageDrawsRouteMarkersAndPosition)
     view->DrawPageToImage(image);
 }
 
+TEST_F(MapViewTest, RecordingOpenedWhileThePaneStartsGetsItsRoute)
+{
+    // The recording opens before the pane's first connection verdict arrived: that verdict is
+    // superseded, and the one that counts finds the map page not yet due.
+    LoadCard({ { 10, 5 } });
+    view = new CMapView(doc.get(), frame.get());
+    frame->map = view;
+    view->resize(373, 373);
+    frame->show();
+    view->OnInitialUpdate();
+    doc->SetCurrentIndex(0);
+    doc->SetFrameCount(100);
+    doc->SetFrameTime(1000000);
+    view->Reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MapDrawn(); }, kWaitMs))
+        << "page " << static_cast<int>(view->CurrentPage());
+    const QJsonArray calls = WaitForPageCalls(10);
+    EXPECT_EQ(Names(calls).first(), QStringLiteral("initWholeRoute"));
+    EXPECT_EQ(Names(calls).count(QStringLiteral("createMarker")), 5);
+}
+
+namespace
+{
+
+// South, west, north, east of a box the page reports.
+struct Box {
+    double s, w, n, e;
+    static Box Of(const QJsonValue& v)
+    {
+        const QJsonArray a = v.toArray();
+        return { a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble() };
+    }
+    bool Contains(const Box& o) const { return o.s >= s && o.n <= n && o.w >= w && o.e <= e; }
+};
+
+} // namespace
+
+TEST_F(MapViewTest, ShippedPageFitsTheRouteAndKeepsItsButtonsOutOfPictures)
+{
+    MapSchemeHandler::ClearTestFiles();
+    // Two fixes about 110 m apart: a short route that a fixed street-level zoom shows as a dot.
+    LoadCard({ { 10, 2 } });
+    MakeView();
+    OpenAndDraw(0, 0);
+    const auto state = [&] {
+        QJsonObject s;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                s = QJsonDocument::fromJson(
+                    Evaluate(
+                        QStringLiteral("JSON.stringify(window.quorvelMapState ? quorvelMapState() : {})"))
+                        .toString()
+                        .toUtf8())
+                        .object();
+                return s.value(QStringLiteral("routePoints")).toInt() == 2;
+            },
+            kWaitMs));
+        return s;
+    };
+    const QJsonObject drawn = state();
+    ASSERT_TRUE(drawn.value(QStringLiteral("route")).isArray())
+        << QJsonDocument(drawn).toJson().toStdString();
+    const Box shown = Box::Of(drawn.value(QStringLiteral("view")));
+    const Box route = Box::Of(drawn.value(QStringLiteral("route")));
+    EXPECT_TRUE(shown.Contains(route)) << QJsonDocument(drawn).toJson().toStdString();
+    // The route fills a good part of the view: at least a fifth of its height.
+    EXPECT_GE((route.n - route.s) / (shown.n - shown.s), 0.2) << QJsonDocument(drawn).toJson().toStdString();
+    EXPECT_LE(drawn.value(QStringLiteral("zoom")).toInt(), 17);
+
+    // The zoom buttons are not on the page's picture (the report's), only under the pointer.
+    EXPECT_FALSE(drawn.value(QStringLiteral("zoomButtonsShown")).toBool(true));
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(view->GetPageSize(&width, &height), S_OK);
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view->DrawPageToImage(image);
+    int white = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 40; ++x)
+            white += image.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_EQ(white, 0) << "the zoom buttons' white in the top left corner";
+
+    // A route whose points all lie in one place gets the closest zoom, not an endless one.
+    Evaluate(
+        QStringLiteral("initSingleRoute(); createMarker(new GLatLng(37.5, 127.0), 0, new Array('a', 'b'));"
+                       " createMarker(new GLatLng(37.5, 127.0), 1, new Array('a', 'b'));"
+                       " setMapPosition(new GLatLng(37.5, 127.0)); 1"));
+    const QJsonObject point = state();
+    EXPECT_EQ(point.value(QStringLiteral("zoom")).toInt(), 17) << QJsonDocument(point).toJson().toStdString();
+}
+
 TEST(MapViewReportTest, NoPageNoSize)
 {
     CMapView view;

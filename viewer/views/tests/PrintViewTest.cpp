@@ -19,13 +19,20 @@
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextItem>
 #include <QTimer>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <functional>
 #include <map>
 
 namespace
@@ -63,10 +70,20 @@ int ReadIndex(const QImage& image)
 
 // ---- a page that records what is drawn on it ----
 
+// What reached the page, in page pixels (the painter's mapping applied).
 struct DrawnImage {
     QRectF target;
     QRectF source;
     QImage image;
+};
+struct DrawnRect {
+    QRectF rect;
+    Qt::PenStyle pen;
+    QColor brush;
+};
+struct DrawnText {
+    QPointF at;
+    QString text;
 };
 
 class RecordingEngine : public QPaintEngine
@@ -78,30 +95,86 @@ public:
     }
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override { }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            transform = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen)
+            pen = state.pen();
+        if (state.state() & QPaintEngine::DirtyBrush)
+            brush = state.brush();
+    }
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
     {
-        images.push_back({ r, sr, pm.toImage() });
+        images.push_back({ transform.mapRect(r), sr, pm.toImage() });
     }
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
     {
-        images.push_back({ r, sr, image });
+        images.push_back({ transform.mapRect(r), sr, image });
     }
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
     {
-        polylines.emplace_back(points, points + count);
+        std::vector<QPointF> line;
+        for (int i = 0; i < count; ++i)
+            line.push_back(transform.map(points[i]));
+        polylines.push_back(line);
     }
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override
     {
         std::vector<QPointF> line;
         for (int i = 0; i < count; ++i)
-            line.emplace_back(points[i]);
+            line.push_back(transform.map(QPointF(points[i])));
         polylines.push_back(line);
+    }
+    void drawRects(const QRectF* r, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            rects.push_back({ transform.mapRect(r[i]), pen.style(), brush.color() });
+    }
+    void drawRects(const QRect* r, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            rects.push_back({ transform.mapRect(QRectF(r[i])), pen.style(), brush.color() });
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        texts.push_back({ transform.map(p), item.text() });
     }
     Type type() const override { return QPaintEngine::User; }
 
+    // The blocks' white grounds: filled rectangles without a pen.
+    std::vector<QRectF> Grounds() const
+    {
+        std::vector<QRectF> grounds;
+        for (const DrawnRect& r : rects)
+            if (r.pen == Qt::NoPen && r.brush == QColor(Qt::white))
+                grounds.push_back(r.rect);
+        return grounds;
+    }
+    // The framed rectangles drawn with the pen.
+    std::vector<QRectF> Framed() const
+    {
+        std::vector<QRectF> framed;
+        for (const DrawnRect& r : rects)
+            if (r.pen != Qt::NoPen)
+                framed.push_back(r.rect);
+        return framed;
+    }
+    QStringList Texts() const
+    {
+        QStringList all;
+        for (const DrawnText& t : texts)
+            all << t.text;
+        return all;
+    }
+
+    QTransform transform;
+    QPen pen;
+    QBrush brush;
     std::vector<DrawnImage> images;
     std::vector<std::vector<QPointF>> polylines;
+    std::vector<DrawnRect> rects;
+    std::vector<DrawnText> texts;
 };
 
 class RecordingPage : public QPaintDevice
@@ -367,6 +440,62 @@ bool IsWhite(QRgb c)
     return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
 }
 
+// Where a block's rectangle r lands when the block's source rectangle is stretched over target.
+QRectF OnPage(const QRect& target, const QRectF& source, const QRectF& r)
+{
+    const double sx = target.width() / source.width();
+    const double sy = target.height() / source.height();
+    return QRectF(target.x() + (r.x() - source.x()) * sx, target.y() + (r.y() - source.y()) * sy,
+        r.width() * sx, r.height() * sy);
+}
+
+std::vector<QPointF> OnPage(const QRect& target, const QRectF& source, std::initializer_list<QPointF> points)
+{
+    std::vector<QPointF> mapped;
+    for (const QPointF& p : points)
+        mapped.push_back(OnPage(target, source, QRectF(p, QSizeF(0, 0))).topLeft());
+    return mapped;
+}
+
+::testing::AssertionResult Near(const QRectF& a, const QRectF& b)
+{
+    const double e = 1e-6;
+    if (std::abs(a.x() - b.x()) < e && std::abs(a.y() - b.y()) < e && std::abs(a.width() - b.width()) < e
+        && std::abs(a.height() - b.height()) < e)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "(" << a.x() << ", " << a.y() << ", " << a.width() << " x " << a.height() << ") is not (" << b.x()
+        << ", " << b.y() << ", " << b.width() << " x " << b.height() << ")";
+}
+
+::testing::AssertionResult Near(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " points, not " << b.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(a[i].x() - b[i].x()) > 1e-6 || std::abs(a[i].y() - b[i].y()) > 1e-6)
+            return ::testing::AssertionFailure() << "point " << i << " (" << a[i].x() << ", " << a[i].y()
+                                                 << ") is not (" << b[i].x() << ", " << b[i].y() << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QString WithoutSpaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\p{Cc}]")));
+    return text;
+}
+
+// A block drawn on its own, white, at its size in block pixels.
+QImage Block(int width, int height, const std::function<void(QPainter&)>& draw)
+{
+    QImage block(width, height, QImage::Format_RGB32);
+    block.fill(Qt::white);
+    QPainter dc(&block);
+    draw(dc);
+    return block;
+}
+
 QRect Scaled(const QRect& r, double s)
 {
     return QRect(qRound(r.x() * s), qRound(r.y() * s), qRound(r.width() * s), qRound(r.height() * s));
@@ -436,6 +565,17 @@ protected:
         view->OnEndPrinting(nullptr, &info);
     }
 
+    // Runs draw while a job prepared now is on (the blocks read the job's state).
+    QImage BlockOfJob(int width, int height, const std::function<void(QPainter&)>& draw)
+    {
+        CPrintView::PrintInfo info;
+        info.direct = true;
+        EXPECT_TRUE(view->OnPreparePrinting(&info));
+        QImage block = Block(width, height, draw);
+        view->OnEndPrinting(nullptr, &info);
+        return block;
+    }
+
     ScopedTz tz { "UTC" };
     QTemporaryDir dir;
     CQuorvelDoc doc;
@@ -492,29 +632,56 @@ TEST_F(PrintViewTest, SummaryPageBlocksSitAtTheIntegerGeometry)
 {
     RecordingPage page(4960, 7016);
     RecordPage(page, 1);
-    const auto& images = page.engine.images;
-    ASSERT_EQ(images.size(), 3u);
-    EXPECT_EQ(images[0].target, QRectF(248, 350, 4464, 2104));
-    EXPECT_EQ(images[0].source, QRectF(0, 0, 639, 279));
-    EXPECT_EQ(images[0].image.size(), QSize(640, 280));
-    EXPECT_EQ(images[1].target, QRectF(248, 2665, 4464, 2666));
-    EXPECT_EQ(images[1].source, QRectF(0, 0, 640, 382));
-    EXPECT_EQ(images[2].target, QRectF(248, 5541, 4464, 1262));
-    EXPECT_EQ(images[2].source, QRectF(0, 0, 500, 180));
+    const RecordingEngine& engine = page.engine;
+    const QRect summaryTarget(248, 350, 4464, 2104);
+    const QRect mapTarget(248, 2665, 4464, 2666);
+    const QRect graphTarget(248, 5541, 4464, 1262);
+    // The blocks' grounds cover their rectangles of the page; the summary's last column and row
+    // stay behind (its source is 639 x 279 of the 640 x 280 block).
+    const std::vector<QRectF> grounds = engine.Grounds();
+    ASSERT_EQ(grounds.size(), 3u);
+    EXPECT_TRUE(Near(grounds[0], QRectF(summaryTarget)));
+    EXPECT_TRUE(Near(grounds[1], QRectF(mapTarget)));
+    EXPECT_TRUE(Near(grounds[2], QRectF(graphTarget)));
+    const QRectF summarySource(0, 0, 639, 279);
 
-    // The map page is cut by its 5-pixel border and squeezed into the centred square.
+    // The summary's two boxes, its title and its rows, as lines and text.
+    const std::vector<QRectF> framed = engine.Framed();
+    ASSERT_EQ(framed.size(), 2u);
+    EXPECT_TRUE(Near(framed[0], OnPage(summaryTarget, summarySource, QRectF(0, 0, 638, 49))));
+    EXPECT_TRUE(Near(framed[1], OnPage(summaryTarget, summarySource, QRectF(0, 70, 638, 208))));
+    QString expected = QStringLiteral("Quorvel Report");
+    for (const ReportTexts::Row& row : view->SummaryRows())
+        expected += row.text;
+    EXPECT_EQ(engine.Texts().join(QString()), expected);
+
+    // The map page, cut by its 5-pixel border and squeezed into the centred square of the block
+    // (640 x 382 here), framed by the pen; the graph's snapshot fills its block, framed too.
     EXPECT_EQ(map.drawnSize, QSize(400, 300));
-    const QImage& mapBlock = images[1].image;
+    ASSERT_EQ(engine.images.size(), 2u);
+    const QRectF mapSource(0, 0, 640, 382);
+    EXPECT_TRUE(Near(engine.images[0].target, OnPage(mapTarget, mapSource, QRectF(129, 0, 382, 382))));
+    EXPECT_EQ(engine.images[0].source, QRectF(5, 5, 393, 293));
+    EXPECT_TRUE(IsNear(engine.images[0].image.pixel(200, 150), map.colour));
+    EXPECT_TRUE(Near(engine.images[1].target, QRectF(graphTarget)));
+    EXPECT_EQ(engine.images[1].source, QRectF(0, 0, 500, 180));
+    EXPECT_TRUE(IsNear(engine.images[1].image.pixel(250, 90), frame.graph->colour));
+    ASSERT_EQ(engine.polylines.size(), 2u);
+    EXPECT_TRUE(Near(engine.polylines[0],
+        OnPage(mapTarget, mapSource, { { 0, 0 }, { 0, 381 }, { 639, 381 }, { 639, 0 }, { 0, 0 } })));
+    EXPECT_TRUE(Near(engine.polylines[1],
+        OnPage(graphTarget, QRectF(0, 0, 500, 180),
+            { { 0, 0 }, { 0, 179 }, { 499, 179 }, { 499, 0 }, { 0, 0 } })));
+
+    // The blocks drawn on their own show the same.
+    const QImage mapBlock = BlockOfJob(640, 382, [&](QPainter& dc) { view->DrawMapBlock(dc, 382); });
     EXPECT_TRUE(IsNear(mapBlock.pixel(320, 191), map.colour));
     EXPECT_TRUE(IsNear(mapBlock.pixel(131, 191), map.colour));
     EXPECT_TRUE(IsWhite(mapBlock.pixel(126, 191)));
     EXPECT_TRUE(IsWhite(mapBlock.pixel(514, 191)));
-    // Its frame: the pen along the left and bottom edges.
     EXPECT_TRUE(IsPenColour(mapBlock.pixel(0, 100)));
     EXPECT_TRUE(IsPenColour(mapBlock.pixel(320, 381)));
-
-    // The summary's two boxes.
-    const QImage& summary = images[0].image;
+    const QImage summary = BlockOfJob(640, 280, [&](QPainter& dc) { view->DrawSummaryBlock(dc); });
     EXPECT_TRUE(IsPenColour(summary.pixel(300, 0)));
     EXPECT_TRUE(IsPenColour(summary.pixel(300, 49)));
     EXPECT_TRUE(IsWhite(summary.pixel(300, 60)));
@@ -527,13 +694,25 @@ TEST_F(PrintViewTest, FramePageBlocksSitAtTheIntegerGeometry)
     RecordingPage page(4960, 7016);
     RecordPage(page, 2);
     const auto& images = page.engine.images;
-    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].target, QRectF(248, 350, 4464, 3508));
     EXPECT_EQ(images[0].source, QRectF(0, 0, 720, 480));
     EXPECT_EQ(ReadIndex(images[0].image), 25);
-    EXPECT_EQ(images[1].target, QRectF(248, 4068, 4464, 2595));
-    EXPECT_EQ(images[1].source, QRectF(0, 0, 639, 479));
-    EXPECT_EQ(images[1].image.size(), QSize(640, 480));
+    // The information box: its ground, its two boxes (the block's last column and row stay
+    // behind), its title and rows as text.
+    const QRect infoTarget(248, 4068, 4464, 2595);
+    const QRectF infoSource(0, 0, 639, 479);
+    ASSERT_EQ(page.engine.Grounds().size(), 1u);
+    EXPECT_TRUE(Near(page.engine.Grounds()[0], QRectF(infoTarget)));
+    const std::vector<QRectF> framed = page.engine.Framed();
+    ASSERT_EQ(framed.size(), 2u);
+    EXPECT_TRUE(Near(framed[0], OnPage(infoTarget, infoSource, QRectF(0, 0, 638, 49))));
+    EXPECT_TRUE(Near(framed[1], OnPage(infoTarget, infoSource, QRectF(0, 70, 638, 408))));
+    QString texts = QStringLiteral(u"프레임 정보");
+    for (const ReportTexts::Row& row : view->FrameRows(2).value_or(std::vector<ReportTexts::Row> {}))
+        texts += row.text;
+    EXPECT_GT(texts.size(), 5);
+    EXPECT_EQ(page.engine.Texts().join(QString()), texts);
 
     ASSERT_EQ(page.engine.polylines.size(), 1u);
     const std::vector<QPointF> band = { QPointF(248, 350), QPointF(248, 3857), QPointF(4712, 3857),
@@ -596,6 +775,34 @@ TEST_F(PrintViewTest, RenderedPdfShowsTheFrameBarcodeAndTheBlockBorders)
     const QRect summaryRect = Scaled(layout.summary, s);
     EXPECT_TRUE(PenAlong(summaryPage, QPoint(summaryRect.center().x(), summaryRect.top()), QPoint(0, 1)));
     EXPECT_TRUE(IsWhite(summaryPage.pixel(summaryRect.center().x(), summaryRect.top() - 10)));
+}
+
+TEST_F(PrintViewTest, PdfCarriesItsTextsAsTextInAnEmbeddedFont)
+{
+    const QString path = PdfPath("text.pdf");
+    ASSERT_TRUE(view->PrintToPdf(path, 300));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+        { QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0);
+    // Word gaps come out of the extractor as it guesses them (blanks, or a control character for
+    // the font's space glyph); the words themselves must be there.
+    const QString found = WithoutSpaces(QString::fromUtf8(text.readAllStandardOutput()));
+    QStringList expected { QStringLiteral("Quorvel Report"), QStringLiteral(u"프레임 정보") };
+    for (const ReportTexts::Row& row : view->SummaryRows())
+        expected << row.text;
+    for (const QString& t : expected)
+        EXPECT_TRUE(found.contains(WithoutSpaces(t)))
+            << t.toStdString() << " not in: " << found.toStdString();
+
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), { path });
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    ASSERT_EQ(fonts.exitCode(), 0);
+    // A header of two lines, then one line per font.
+    const QList<QByteArray> lines = fonts.readAllStandardOutput().trimmed().split('\n');
+    EXPECT_GE(lines.size(), 3) << lines.join('\n').toStdString();
 }
 
 // ---- which view each page shows ----
@@ -709,8 +916,13 @@ TEST_F(PrintViewTest, RecordingWithoutDataFile)
     RecordingPage page(4960, 7016);
     RecordPage(page, 1);
     EXPECT_EQ(map.sizeCalls, 0);
-    ASSERT_EQ(page.engine.images.size(), 3u);
-    EXPECT_TRUE(IsWhite(page.engine.images[1].image.pixel(320, 191)));
+    // No picture at all: no map without GPS, no graph without samples.
+    EXPECT_TRUE(page.engine.images.empty());
+    const QString texts = page.engine.Texts().join(QString());
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral(u"<<< GPS 정보가 없습니다. >>><<< 지도 정보를 표시할 수 없습니다. >>>")));
+    const QImage block = BlockOfJob(640, 382, [&](QPainter& dc) { view->DrawMapBlock(dc, 382); });
+    EXPECT_TRUE(IsWhite(block.pixel(320, 191)));
 }
 
 // ---- the map and graph blocks ----
@@ -731,9 +943,11 @@ TEST_F(PrintViewTest, MapPageWithoutUsableSizeLeavesTheBlockWhite)
         map.drawCalls = 0;
         RecordingPage page(4960, 7016);
         RecordPage(page, 1);
-        ASSERT_EQ(page.engine.images.size(), 3u);
+        ASSERT_EQ(page.engine.images.size(), 1u); // the graph's snapshot only
         EXPECT_EQ(map.drawCalls, 0) << c.w << "x" << c.h;
-        const QImage& block = page.engine.images[1].image;
+        EXPECT_EQ(page.engine.Grounds().size(), 3u);
+        const QImage block = BlockOfJob(640, 382, [&](QPainter& dc) { view->DrawMapBlock(dc, 382); });
+        EXPECT_EQ(map.drawCalls, 0) << c.w << "x" << c.h;
         EXPECT_TRUE(IsWhite(block.pixel(320, 191)));
         EXPECT_TRUE(IsPenColour(block.pixel(0, 100)));
     }
@@ -741,10 +955,14 @@ TEST_F(PrintViewTest, MapPageWithoutUsableSizeLeavesTheBlockWhite)
 
 TEST_F(PrintViewTest, GraphBlockShowsTheSnapshotOnlyWithSamples)
 {
+    const auto graphBlock = [&] {
+        return BlockOfJob(500, 180, [&](QPainter& dc) { view->DrawGraphBlock(dc, view->GraphSnapshot()); });
+    };
     RecordingPage withSamples(4960, 7016);
     RecordPage(withSamples, 1);
-    ASSERT_EQ(withSamples.engine.images.size(), 3u);
-    const QImage& shown = withSamples.engine.images[2].image;
+    ASSERT_EQ(withSamples.engine.images.size(), 2u);
+    EXPECT_TRUE(IsNear(withSamples.engine.images[1].image.pixel(480, 90), frame.graph->colour));
+    const QImage shown = graphBlock();
     EXPECT_TRUE(IsNear(shown.pixel(480, 90), frame.graph->colour));
     EXPECT_TRUE(IsPenColour(shown.pixel(0, 90)));
     EXPECT_TRUE(IsPenColour(shown.pixel(250, 179)));
@@ -752,8 +970,11 @@ TEST_F(PrintViewTest, GraphBlockShowsTheSnapshotOnlyWithSamples)
     frame.graph->sampleByFrame.clear();
     RecordingPage without(4960, 7016);
     RecordPage(without, 1);
-    ASSERT_EQ(without.engine.images.size(), 3u);
-    const QImage& covered = without.engine.images[2].image;
+    // Only the map's picture: the graph's block is its frame and two lines of text.
+    ASSERT_EQ(without.engine.images.size(), 1u);
+    EXPECT_TRUE(without.engine.Texts().join(QString()).contains(
+        QStringLiteral(u"<<< 가속 센서 정보가 없습니다. >>><<< 가속 센서 그래프를 표시할 수 없습니다. >>>")));
+    const QImage covered = graphBlock();
     EXPECT_TRUE(IsWhite(covered.pixel(480, 90)));
     EXPECT_TRUE(IsPenColour(covered.pixel(0, 90)));
 
@@ -761,14 +982,15 @@ TEST_F(PrintViewTest, GraphBlockShowsTheSnapshotOnlyWithSamples)
     doc.SetFrameCount(std::int64_t { 1 } << 40);
     RecordingPage huge(4960, 7016);
     RecordPage(huge, 1);
-    ASSERT_EQ(huge.engine.images.size(), 3u);
-    EXPECT_TRUE(IsWhite(huge.engine.images[2].image.pixel(480, 90)));
+    ASSERT_EQ(huge.engine.images.size(), 1u);
+    EXPECT_TRUE(IsWhite(graphBlock().pixel(480, 90)));
 
     // A graph without area leaves its block out and the rest of the page as it is.
     frame.graph->resize(0, 180);
     RecordingPage empty(4960, 7016);
     RecordPage(empty, 1);
-    EXPECT_EQ(empty.engine.images.size(), 2u);
+    EXPECT_EQ(empty.engine.Grounds().size(), 2u);
+    EXPECT_EQ(empty.engine.images.size(), 1u);
 }
 
 // ---- degenerate pictures and pages ----
@@ -790,8 +1012,9 @@ TEST_F(PrintViewTest, PictureWithoutAreaLeavesOnlyItsBlockEmpty)
         video.single.image = image;
         RecordingPage page(4960, 7016);
         RecordPage(page, 2);
-        ASSERT_EQ(page.engine.images.size(), 1u);
-        EXPECT_EQ(page.engine.images[0].target, QRectF(248, 4068, 4464, 2595));
+        EXPECT_TRUE(page.engine.images.empty());
+        ASSERT_EQ(page.engine.Grounds().size(), 1u);
+        EXPECT_TRUE(Near(page.engine.Grounds()[0], QRectF(248, 4068, 4464, 2595)));
         EXPECT_EQ(page.engine.polylines.size(), 1u);
     }
 }
@@ -801,18 +1024,22 @@ TEST_F(PrintViewTest, TinyPagesDrawWhatFitsAndNothingElse)
     RecordingPage thin(1, 7016);
     RecordPage(thin, 1);
     // Summary and graph fit a one-pixel column; the map block would need 640 x 1706240.
-    ASSERT_EQ(thin.engine.images.size(), 2u);
-    EXPECT_EQ(thin.engine.images[0].target, QRectF(0, 350, 1, 2104));
+    ASSERT_EQ(thin.engine.Grounds().size(), 2u);
+    EXPECT_TRUE(Near(thin.engine.Grounds()[0], QRectF(0, 350, 1, 2104)));
+    EXPECT_EQ(thin.engine.images.size(), 1u); // the graph's snapshot
 
     RecordingPage thinFrame(1, 7016);
     RecordPage(thinFrame, 2);
-    EXPECT_EQ(thinFrame.engine.images.size(), 2u);
+    EXPECT_EQ(thinFrame.engine.images.size(), 1u);
+    EXPECT_EQ(thinFrame.engine.Grounds().size(), 1u);
 
     for (int page = 1; page <= 2; ++page) {
         RecordingPage flat(4960, 1);
         RecordPage(flat, page);
         EXPECT_TRUE(flat.engine.images.empty());
         EXPECT_TRUE(flat.engine.polylines.empty());
+        EXPECT_TRUE(flat.engine.rects.empty());
+        EXPECT_TRUE(flat.engine.texts.empty());
     }
 }
 
@@ -964,9 +1191,24 @@ TEST_F(RealDialogTest, PreviewWindowDrawsThePagesAndTheJobEndsWhenItCloses)
         ++snapshots;
         flagWhileOpen = view->IsPrinting();
     };
-    WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
+    QSize shownSize;
+    QRect screenArea;
+    QPrintPreviewWidget::ZoomMode zoomMode = QPrintPreviewWidget::CustomZoom;
+    WhenDialogShows([&](QDialog* dialog) {
+        shownSize = dialog->size();
+        screenArea = dialog->screen()->availableGeometry();
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            zoomMode = preview->zoomMode();
+        dialog->reject();
+    });
     view->OnFilePrintPreview();
     EXPECT_EQ(shownClass, QStringLiteral("QPrintPreviewDialog"));
+    // Most of the screen, with the whole page fitted into it.
+    EXPECT_GE(shownSize.height(), screenArea.height() * 8 / 10)
+        << shownSize.height() << " of " << screenArea.height();
+    EXPECT_GE(shownSize.width(), screenArea.width() / 2) << shownSize.width() << " of " << screenArea.width();
+    EXPECT_LE(shownSize.height(), screenArea.height());
+    EXPECT_EQ(zoomMode, QPrintPreviewWidget::FitInView);
     EXPECT_GE(snapshots, 1);
     EXPECT_EQ(flagWhileOpen, 1);
     EXPECT_EQ(view->IsPrinting(), 0);

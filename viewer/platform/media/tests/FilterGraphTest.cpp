@@ -11,9 +11,13 @@
 #include "platform/media/tests/TestVideos.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -142,6 +146,47 @@ TEST(MediaSettings, ElementDescriptions)
             EXPECT_EQ(props.size(), c.props);
         }
     }
+}
+
+TEST(MediaSettings, AutomaticAudioSinkFallsBackToSilenceWithoutSoundOutput)
+{
+    const QByteArray savedServer = qgetenv("PULSE_SERVER");
+    qunsetenv("PULSE_SERVER");
+    QTemporaryDir devices;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(devices.isValid() && runtime.isValid());
+    const auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    // Nothing: no server, no playback device (a capture device plays nothing).
+    ASSERT_TRUE(touch(devices.path() + "/pcmC0D0c"));
+    ASSERT_TRUE(touch(devices.path() + "/controlC0"));
+    EXPECT_FALSE(MediaSettings::HasSoundOutput(devices.path(), runtime.path()));
+    EXPECT_EQ(MediaSettings::EffectiveAudioSink(QStringLiteral("autoaudiosink"), false),
+        QStringLiteral("fakesink sync=true"));
+    // A configured sink is the user's choice and stays.
+    EXPECT_EQ(MediaSettings::EffectiveAudioSink(QStringLiteral("alsasink device=hw:1"), false),
+        QStringLiteral("alsasink device=hw:1"));
+    EXPECT_EQ(MediaSettings::EffectiveAudioSink(QStringLiteral("autoaudiosink"), true),
+        QStringLiteral("autoaudiosink"));
+
+    // Any one way to play sound is enough.
+    QTemporaryDir withDevice;
+    ASSERT_TRUE(touch(withDevice.path() + "/pcmC1D3p"));
+    EXPECT_TRUE(MediaSettings::HasSoundOutput(withDevice.path(), runtime.path()));
+    for (const char* socket : { "pulse/native", "pipewire-0" }) {
+        QTemporaryDir session;
+        ASSERT_TRUE(touch(session.path() + "/" + socket));
+        EXPECT_TRUE(MediaSettings::HasSoundOutput(devices.path(), session.path())) << socket;
+    }
+    qputenv("PULSE_SERVER", "tcp:127.0.0.1:4713");
+    EXPECT_TRUE(MediaSettings::HasSoundOutput(devices.path(), runtime.path()));
+    if (savedServer.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", savedServer);
 }
 
 TEST(MediaSettings, ReadFromSettingsWithDefaults)
