@@ -167,6 +167,7 @@ graph::PanelTexts CAccelSensorGraphView::ComposePanel(bool snapshot) const
         return graph::ComposePanel(in);
     in.position = doc->GetCurrentFrame();
     in.frameCount = doc->GetFrameCount();
+    in.frameTime = doc->GetFrameTime();
     const tagDATAFILEINFO* record = CurrentRecord();
     in.showFrame = snapshot || record;
     // A snapshot shows the values of the position only for a recording with samples.
@@ -185,7 +186,8 @@ graph::PanelTexts CAccelSensorGraphView::ComposePanel(bool snapshot) const
             if (const IMapView* map = frame->GetMapView())
                 in.fixIndex = map->FindFixForFrame(static_cast<int>(in.position));
             if (IMediaPlayView* video = frame->GetMediaPlayViewLink()) {
-                // The picture on show: pane 0's in the grid, else the single view's.
+                // The picture on show: pane 0's in the grid, else the single view's (its time
+                // counts only while it shows the position's frame: ComposePanel).
                 std::int64_t time = 0;
                 const int pane = video->IsMultiView() ? 0 : IMediaPlayView::kSingleView;
                 if (SUCCEEDED(video->GetMediaTime(pane, &time)))

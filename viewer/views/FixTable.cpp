@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -40,6 +41,7 @@ void CFixTable::Clear()
 {
     m_frameToFix.clear();
     m_fixToFrame.clear();
+    m_runs.clear();
 }
 
 void CFixTable::Build(const tagDATAFILEINFO& info, std::int64_t frameCount, std::int64_t frameTime)
@@ -76,8 +78,18 @@ void CFixTable::Build(const tagDATAFILEINFO& info, std::int64_t frameCount, std:
             const int fix = static_cast<int>(p);
             m_frameToFix.insert(frame, fix);
             m_fixToFrame.insert(fix, frame);
+            if (m_runs.empty() || m_runs.back().fix != fix)
+                m_runs.push_back({ frame, fix });
         }
     }
+}
+
+int CFixTable::FixPassedAt(int frame) const
+{
+    // The last run that starts at or before frame.
+    const auto after = std::upper_bound(
+        m_runs.begin(), m_runs.end(), frame, [](int f, const Run& run) { return f < run.frame; });
+    return after == m_runs.begin() ? -1 : std::prev(after)->fix;
 }
 
 int CFixTable::FindFixForFrame(const tagDATAFILEINFO& info, int frame, std::int64_t frameTime)

@@ -9,6 +9,10 @@
 // The tables are built in one pass over frames and fixes: as the frame clock only grows, the
 // first fix not earlier than it never moves backwards in the list, so one cursor serves every
 // frame. FindFixForFrame is the same rule for a single frame, walking from the first fix.
+//
+// The map marks a fix for every position along the route, also where a frame has no fix of its
+// own (a gap in the track, and the frames after the last fix up to the end position): there the
+// marker stays on the last fix the route passed, never back on the first.
 
 #include "catalogue/DataFileInfo.h"
 
@@ -28,6 +32,9 @@ public:
     // -1 when the frame (or fix) has no entry.
     int FixForFrame(int frame) const { return m_frameToFix.value(frame, -1); }
     int FrameForFix(int fix) const { return m_fixToFrame.value(fix, -1); }
+    // The fix the map marks for frame: the frame's own fix, otherwise that of the nearest
+    // earlier frame that has one; -1 before the first frame that has a fix.
+    int FixPassedAt(int frame) const;
     int FrameEntries() const { return static_cast<int>(m_frameToFix.size()); }
     int FixEntries() const { return static_cast<int>(m_fixToFrame.size()); }
 
@@ -39,6 +46,14 @@ public:
     static std::vector<std::int64_t> FixInstants(const tagDATAFILEINFO& info);
 
 private:
+    // One entry per run of consecutive matched frames that share a fix (frames without a fix in
+    // between belong to the run before them): its first frame and the fix, in frame order.
+    struct Run {
+        int frame;
+        int fix;
+    };
+
     QHash<int, int> m_frameToFix;
     QHash<int, int> m_fixToFrame;
+    std::vector<Run> m_runs;
 };

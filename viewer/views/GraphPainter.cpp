@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
+
 namespace graph
 {
 
@@ -116,6 +118,14 @@ QString FormatClock(std::int64_t ms)
         "%02d:%02d:%02d.%03d", clock.hour(), clock.minute(), clock.second(), static_cast<int>(millis));
 }
 
+std::int64_t PositionMediaTime(std::int64_t mediaTime, std::int64_t position, std::int64_t frameTime)
+{
+    if (frameTime <= 0 || position < 0 || position >= std::numeric_limits<std::int64_t>::max() / frameTime)
+        return mediaTime;
+    const std::int64_t start = position * frameTime;
+    return mediaTime >= start && mediaTime - start < frameTime ? mediaTime : start;
+}
+
 PanelTexts ComposePanel(const PanelInput& in)
 {
     PanelTexts texts;
@@ -134,7 +144,8 @@ PanelTexts ComposePanel(const PanelInput& in)
             texts.heading = FormatHeading(fix.headingText, fix.course);
         }
         if (in.syncMs && in.mediaTime)
-            texts.time = FormatClock(*in.syncMs + *in.mediaTime / 10000);
+            texts.time = FormatClock(
+                *in.syncMs + PositionMediaTime(*in.mediaTime, in.position, in.frameTime) / 10000);
     }
     return texts;
 }

@@ -65,8 +65,16 @@ struct PanelInput {
     bool showFrame = false; // the frame row (a current recording, or always in a snapshot)
     std::int64_t position = 0;
     std::int64_t frameCount = 0;
+    std::int64_t frameTime = 0; // 100 ns per frame
 };
 PanelTexts ComposePanel(const PanelInput& in);
+
+// The media time (100 ns) whose clock the time row shows for position: the picture's own time
+// while the picture on show is the position's frame (its time lies within that frame), else the
+// start of the position's frame. A player that stands elsewhere (on the last picture it showed
+// when fast play reached the end, or pane 0 of a grid held back from the end position) does not
+// tell the position's time. Without a usable frame time the picture's time is taken as it is.
+std::int64_t PositionMediaTime(std::int64_t mediaTime, std::int64_t position, std::int64_t frameTime);
 
 // "동남동(123.00°)": the compass name and the course with two decimals.
 QString FormatHeading(const QString& compass, double course);

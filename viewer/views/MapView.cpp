@@ -324,8 +324,9 @@ void CMapView::UpdatePosition()
         return;
     const int fixCount = static_cast<int>(info->fixes.size());
     // The tables may describe an earlier recording (they are not rebuilt offline): an index
-    // beyond this recording's fixes is no entry.
-    int g = m_table.FixForFrame(static_cast<int>(GetDocument()->GetCurrentFrame()));
+    // beyond this recording's fixes is no entry. A position after the route's last fix keeps
+    // that fix; only a position before the route starts gets fix 0 below.
+    int g = m_table.FixPassedAt(static_cast<int>(GetDocument()->GetCurrentFrame()));
     if (g >= fixCount)
         g = -1;
     if (g >= 0 && g != m_currentFix) {
@@ -348,7 +349,10 @@ void CMapView::OnUpdate(platform::View*, LPARAM, QObject*)
     const tagDATAFILEINFO* info = CurrentRecordWithFixes();
     if (!info)
         return;
-    const int g = m_table.FixForFrame(static_cast<int>(doc->GetCurrentFrame()));
+    // A position without a fix of its own (a gap in the track, or past its last fix) shows the
+    // last fix passed: the marker must not stay wherever an earlier position (say frame 0 while
+    // a grid is built) left it.
+    const int g = m_table.FixPassedAt(static_cast<int>(doc->GetCurrentFrame()));
     if (g < 0 || g >= static_cast<int>(info->fixes.size()) || g == m_currentFix)
         return;
     m_currentFix = g;

@@ -111,14 +111,15 @@ TEST_F(GraphViewTest, PanelShowsTheSampleTheFixTheClockAndTheFrame)
     EXPECT_EQ(t.time, QStringLiteral("13:14:15.123"));
     EXPECT_EQ(t.frame, QStringLiteral("3/300"));
 
-    // A frame without a sample and without a fix: only the clock and the frame.
+    // A frame without a sample and without a fix: only the clock and the frame. A player that
+    // is not on the position's frame (here at 61.456 s) gives the clock of the frame's start.
     doc().SetCurrentFrame(4);
     h.frame.video->mediaTime = 10'000'000 * 61LL + 4560000; // 61.456 s
     t = view()->CurrentPanelTexts();
     EXPECT_TRUE(t.values[0].isEmpty());
     EXPECT_TRUE(t.speed.isEmpty());
     EXPECT_TRUE(t.heading.isEmpty());
-    EXPECT_EQ(t.time, QStringLiteral("13:15:16.456"));
+    EXPECT_EQ(t.time, QStringLiteral("13:14:15.133"));
     EXPECT_EQ(t.frame, QStringLiteral("4/300"));
 
     // At the end position the map's table still has a fix, the graph's none.
@@ -300,6 +301,41 @@ TEST_F(GraphViewTest, AnUnreadableSyncTimeIsReportedOnceAndDrawsNoCurves)
     EXPECT_EQ(t.frame, QStringLiteral("3/300"));
     // The marker does not depend on the data file.
     EXPECT_EQ(view()->GetMarkerX(), 182);
+}
+
+TEST_F(GraphViewTest, TimeRowIsTheTimeOfThePositionShown)
+{
+    // 200 frames at 25 a second (8 s), synced at 13:14:15.000.
+    h.Open(FixLine(0) + SampleLine(0, 0.1, 0, 0), 200, 400000, 200 * 400000LL);
+    const struct {
+        std::int64_t position;
+        BOOL grid;
+        std::int64_t mediaTime; // of the single view's player, or of pane 0's in the grid
+        const char* time;
+    } cases[] = {
+        // The picture on show is the position's frame: its own time, to the millisecond.
+        { 0, FALSE, 0, "13:14:15.000" },
+        { 3, FALSE, 1234567, "13:14:15.123" },
+        { 196, TRUE, 196 * 400000LL, "13:14:22.840" },
+        { 200, FALSE, 200 * 400000LL, "13:14:23.000" },
+        // Fast play reached the end: the position is the end, the player still on the last
+        // picture it showed (the last frame, or the last key frame of a fast MP4).
+        { 200, FALSE, 199 * 400000LL, "13:14:23.000" },
+        { 200, FALSE, 68400000, "13:14:23.000" },
+        // The End key in a 4-pane grid: the end position, pane 0 held at frame 196.
+        { 200, TRUE, 196 * 400000LL, "13:14:23.000" },
+        // A player that ran on past the frame the position was published for.
+        { 50, FALSE, 51 * 400000LL + 10000, "13:14:17.000" },
+    };
+    for (const auto& c : cases) {
+        doc().SetCurrentFrame(c.position);
+        h.frame.video->multi = c.grid;
+        h.frame.video->mediaTime = c.mediaTime;
+        const graph::PanelTexts t = view()->CurrentPanelTexts();
+        EXPECT_EQ(t.time, QString::fromLatin1(c.time))
+            << "position " << c.position << " media " << c.mediaTime;
+        EXPECT_EQ(t.frame, QStringLiteral("%1/200").arg(c.position));
+    }
 }
 
 TEST_F(GraphViewTest, ResetGraphReturnsToTheEmptyGraph)

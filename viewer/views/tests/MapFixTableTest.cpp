@@ -180,3 +180,97 @@ TEST_F(MapFixTableTest, ImpossibleTimesMatchNothingAndStopNothing)
     EXPECT_TRUE(table.IsEmpty());
     EXPECT_EQ(CFixTable::FindFixForFrame(info, 0, k10Fps), -1);
 }
+
+TEST_F(MapFixTableTest, MarkedFixAtTheEndAndInTheGridsPositions)
+{
+    // A recording of 8 s at 25 frames a second whose data file holds a fix for each of its 8
+    // seconds (0 to 7 s): frames 176 to 200 (7.04 s to the end position at 8 s) have no fix of
+    // their own, which is where playback ends and where 4- and 9-pane grids stand at the end.
+    constexpr std::int64_t k25Fps = 400000;
+    const tagDATAFILEINFO info = Record({ 0, 1000, 2000, 3000, 4000, 5000, 6000, 7000 });
+    CFixTable table;
+    table.Build(info, 200, k25Fps);
+    const struct {
+        int frame;
+        int own; // the frame's own fix (the frame-to-fix table)
+        int marked; // the fix the map marks there
+    } cases[] = {
+        { 0, 0, 0 }, { 1, 1, 1 }, // 40 ms: the next fix lies within a second
+        { 150, 6, 6 }, { 175, 7, 7 }, // 7 s exactly: the last fix
+        { 176, -1, 7 }, // past the last fix: it stays marked
+        { 191, -1, 7 }, // pane 0 of a 9-pane grid at the end
+        { 196, -1, 7 }, // pane 0 of a 4-pane grid at the end
+        { 199, -1, 7 }, { 200, -1, 7 }, // the end position
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(table.FixForFrame(c.frame), c.own) << "frame " << c.frame;
+        EXPECT_EQ(table.FixPassedAt(c.frame), c.marked) << "frame " << c.frame;
+    }
+}
+
+TEST_F(MapFixTableTest, MarkedFixInAGapAndBeforeTheTrack)
+{
+    // A track that starts 2.5 s into the video and pauses between 3 s and 6 s.
+    const tagDATAFILEINFO info = Record({ 2500, 3000, 6000 });
+    CFixTable table;
+    table.Build(info, 80, k10Fps);
+    const struct {
+        int frame;
+        int own;
+        int marked;
+    } cases[] = {
+        { 0, -1, -1 }, // before the track: nothing passed yet
+        { 15, -1, -1 }, // 1.5 s: the first fix is a second or more ahead
+        { 16, 0, 0 },
+        { 25, 0, 0 },
+        { 26, 1, 1 },
+        { 30, 1, 1 },
+        { 31, -1, 1 }, // in the gap: the fix before it
+        { 50, -1, 1 },
+        { 51, 2, 2 },
+        { 60, 2, 2 },
+        { 61, -1, 2 }, // after the track
+        { 80, -1, 2 },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(table.FixForFrame(c.frame), c.own) << "frame " << c.frame;
+        EXPECT_EQ(table.FixPassedAt(c.frame), c.marked) << "frame " << c.frame;
+    }
+
+    // An empty table marks nothing.
+    table.Clear();
+    EXPECT_EQ(table.FixPassedAt(30), -1);
+}
+
+TEST_F(MapFixTableTest, MarkedFixIsTheFixOfTheNearestEarlierMatchedFrame)
+{
+    // Against the walk for every frame, on random tracks with gaps and fixes out of order.
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 30; ++round) {
+        tagDATAFILEINFO info;
+        info.loaded = 1;
+        info.syncTime = At(13, 14, 15);
+        const int n = 1 + static_cast<int>(random() % 40);
+        int ms = static_cast<int>(random() % 6000) - 3000;
+        for (int i = 0; i < n; ++i) {
+            ms += static_cast<int>(random() % 2500);
+            if (round % 4 == 0 && random() % 5 == 0)
+                ms -= static_cast<int>(random() % 3000);
+            const int total = 30000 + ms;
+            tagGPSINFO fix;
+            fix.time = At(13, 14 + total / 60000, (total / 1000) % 60, total % 1000);
+            info.fixes.push_back(fix);
+        }
+        const std::int64_t frameTime = round % 2 ? 400000 : 333667;
+        const int frames = 100 + static_cast<int>(random() % 500);
+        CFixTable table;
+        table.Build(info, frames, frameTime);
+        int passed = -1;
+        for (int f = 0; f <= frames; ++f) {
+            const int own = CFixTable::FindFixForFrame(info, f, frameTime);
+            if (own >= 0)
+                passed = own;
+            ASSERT_EQ(table.FixPassedAt(f), passed) << "round " << round << " frame " << f;
+        }
+    }
+}

@@ -408,6 +408,40 @@ TEST_F(MapViewTest, PositionFollowsPlaybackAndTheArrowKeysStepFromFixToFix)
     EXPECT_EQ(view->IsPageComplete(), 1);
 }
 
+TEST_F(MapViewTest, PositionPastTheLastFixKeepsTheLastFixMarked)
+{
+    // Fixes at 0 to 4 s of a 4.5 s video at 10 frames a second: frames 41 to 45 (the end
+    // position) have no fix of their own.
+    LoadCard({ { 10, 5 } });
+    MakeView();
+    // The route is drawn while the position stands at the end (fast play ended before the page
+    // was ready).
+    OpenAndDraw(0, 45, 45);
+    ASSERT_EQ(view->FindFixForFrame(45), -1);
+    EXPECT_EQ(view->GetCurrentFix(), 4);
+    ASSERT_GE(mapCalls.size(), 2);
+    EXPECT_EQ(mapCalls[mapCalls.size() - 2].toStdString(), "setCurrentPosition(4)");
+    int sent = WaitForPageCalls(mapCalls.size()).size();
+
+    // Followed positions: a grid built at the end first publishes frame 0 and then the frame its
+    // pane 0 starts at; playback and the End key publish the end position.
+    const struct {
+        qint64 frame;
+        int marked;
+    } steps[] = { { 0, 0 }, { 41, 4 }, { 0, 0 }, { 44, 4 }, { 20, 2 }, { 45, 4 } };
+    for (const auto& s : steps) {
+        doc->SetCurrentFrame(s.frame);
+        doc->UpdateAllViews(nullptr);
+        // Each step changes the marked fix: two page calls follow.
+        ASSERT_EQ(view->GetCurrentFix(), s.marked) << "frame " << s.frame;
+        const QJsonArray calls = WaitForPageCalls(sent + 2);
+        ASSERT_GE(calls.size(), sent + 2) << "frame " << s.frame;
+        EXPECT_EQ(calls[sent].toArray(), QJsonArray({ "setCurrentPosition", s.marked }))
+            << "frame " << s.frame;
+        sent += 2;
+    }
+}
+
 TEST_F(MapViewTest, HostileDateTextArrivesAsTextAndRunsNothing)
 {
     // The date field of every fix makes the date text 20")/\'/</ : a quote of each kind, a
