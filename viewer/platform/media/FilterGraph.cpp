@@ -282,6 +282,10 @@ HRESULT FilterGraph::EnsureCommitted()
         m_commitResult = E_FAIL;
     else if (ret == GST_STATE_CHANGE_ASYNC)
         m_commitResult = VFW_E_TIMEOUT;
+    else if (auto video = ConnectedVideoRenderer(); video && video->GetFramesDrawn() == 0)
+        // The video stream ended before its first frame (an index that lists frames the file
+        // does not hold): the pipeline prerolls on that end alone and the file has nothing to show.
+        m_commitResult = E_FAIL;
     else
         m_commitResult = S_OK;
     return m_commitResult;
