@@ -282,9 +282,25 @@ HRESULT FilterGraph::EnsureCommitted()
         m_commitResult = E_FAIL;
     else if (ret == GST_STATE_CHANGE_ASYNC)
         m_commitResult = VFW_E_TIMEOUT;
+    else if (VideoEndedWithoutFrames())
+        m_commitResult = E_FAIL;
     else
         m_commitResult = S_OK;
     return m_commitResult;
+}
+
+// A video stream that ends before its first frame (an index that lists frames the file does not
+// hold) prerolls on its end alone: the file opens with nothing to show.
+bool FilterGraph::VideoEndedWithoutFrames() const
+{
+    auto video = ConnectedVideoRenderer();
+    if (!video || video->GetFramesDrawn() > 0 || !video->SourcePad())
+        return false;
+    GstEvent* end = gst_pad_get_sticky_event(video->SourcePad(), GST_EVENT_EOS, 0);
+    if (!end)
+        return false;
+    gst_event_unref(end);
+    return true;
 }
 
 template <typename Renderer> std::shared_ptr<Renderer> FilterGraph::ConnectedRenderer() const

@@ -100,6 +100,7 @@ private:
     std::shared_ptr<VideoRenderer> ConnectedVideoRenderer() const;
     std::shared_ptr<AudioRenderer> ConnectedAudioRenderer() const;
     template <typename Renderer> std::shared_ptr<Renderer> ConnectedRenderer() const;
+    bool VideoEndedWithoutFrames() const;
     void DeliverNotification();
 
     std::shared_ptr<GraphShared> m_shared;

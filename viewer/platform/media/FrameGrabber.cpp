@@ -153,6 +153,7 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, Fram
     g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
     gst_bin_add_many(GST_BIN(state.pipeline), source, decode, nullptr);
     gst_element_link(source, decode);
+    gstutil::HoldReadsUntilPlugged(decode);
     const gulong padHandler = g_signal_connect(decode, "pad-added", G_CALLBACK(OnPadAdded), &state);
     const gulong deepHandler
         = g_signal_connect(state.pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded), &state);

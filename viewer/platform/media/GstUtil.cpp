@@ -7,10 +7,80 @@
 namespace platform::media::gstutil
 {
 
+namespace
+{
+
+struct ReadGate {
+    gulong probe = 0;
+    bool open = false;
+};
+
+GstPadProbeReturn HoldRead(GstPad*, GstPadProbeInfo*, gpointer)
+{
+    return GST_PAD_PROBE_OK; // a blocking probe: the read waits until the probe is removed
+}
+
+// Runs after the bin's own handler of the same signal, which plugs the demuxer and lifts its
+// error filter before it returns.
+void OpenReadGate(GstElement* typefind, guint, GstCaps*, gpointer data)
+{
+    auto* gate = static_cast<ReadGate*>(data);
+    if (gate->open)
+        return;
+    gate->open = true;
+    if (GstPad* src = gst_element_get_static_pad(typefind, "src")) {
+        gst_pad_remove_probe(src, gate->probe);
+        gst_object_unref(src);
+    }
+}
+
+void DeleteReadGate(gpointer data, GClosure*)
+{
+    delete static_cast<ReadGate*>(data);
+}
+
+GstElement* FindTypefinder(GstElement* decodebin)
+{
+    GstElement* found = nullptr;
+    GstIterator* it = gst_bin_iterate_elements(GST_BIN(decodebin));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind"))
+            found = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+} // namespace
+
 void EnsureInitialised()
 {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+void HoldReadsUntilPlugged(GstElement* decodebin)
+{
+    GstElement* typefind = FindTypefinder(decodebin);
+    if (!typefind)
+        return;
+    // Reads of the typefinder's output in pull mode are the demuxer's; the typefinder's own
+    // reads of the file go through its sink pad and are not held.
+    if (GstPad* src = gst_element_get_static_pad(typefind, "src")) {
+        auto* gate = new ReadGate;
+        gate->probe = gst_pad_add_probe(src,
+            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_PULL), HoldRead,
+            nullptr, nullptr);
+        g_signal_connect_data(
+            typefind, "have-type", G_CALLBACK(OpenReadGate), gate, DeleteReadGate, G_CONNECT_AFTER);
+        gst_object_unref(src);
+    }
+    gst_object_unref(typefind);
 }
 
 GstElement* MakeSinkBin(const char* name, std::initializer_list<GstElement*> chain)

@@ -24,6 +24,14 @@ bool LinkIntoPipeline(GstElement* pipeline, GstPad* source, GstElement* bin);
 // Undoes LinkIntoPipeline.
 void RemoveFromPipeline(GstElement* pipeline, GstPad* source, GstElement* bin);
 
+// Makes a decoding bin's first demuxer read its file only once the bin has finished plugging it.
+// The bin tries each element it plugs with that element's errors filtered out, and lifts the
+// filter only after the element runs. A demuxer that reads in pull mode starts its own thread as
+// it is set running; on a file it cannot read, that thread fails within microseconds, and when it
+// fails before the filter is lifted its error is thrown away: the pipeline then waits for streams
+// that never come, and no error says why. Call before the bin leaves the null state.
+void HoldReadsUntilPlugged(GstElement* decodebin);
+
 constexpr long long kHundredNs = 100;
 
 } // namespace platform::media::gstutil

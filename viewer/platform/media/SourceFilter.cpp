@@ -107,6 +107,7 @@ HRESULT SourceFilter::Build()
     }
     const QByteArray location = QFile::encodeName(m_path);
     g_object_set(m_filesrc, "location", location.constData(), nullptr);
+    gstutil::HoldReadsUntilPlugged(m_decodebin);
     g_signal_connect_data(m_decodebin, "pad-added", G_CALLBACK(OnPadAdded),
         new std::shared_ptr<SourceShared>(m_sourceShared), DeleteSharedRef, GConnectFlags(0));
     g_signal_connect_data(m_decodebin, "no-more-pads", G_CALLBACK(OnNoMorePads),
