@@ -72,6 +72,15 @@ TEST(ContentListCopyTest, DestinationFolderMissingFailsCleanly)
     EXPECT_FALSE(ContentFileCopy::CopyNoReplace(from, src.filePath("no/such/a.avi")));
 }
 
+// Every entry of folder, hidden ones included, sorted by name and joined by "|".
+std::string Entries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join(QLatin1Char('|'))
+        .toStdString();
+}
+
 // Runs the copy on a thread of its own and waits for it with a bound, so that a copy that blocks
 // fails the test instead of hanging it. A copy stuck opening a pipe is released by opening the
 // pipe's other end (fifo), so that the thread can end either way.
@@ -127,16 +136,15 @@ TEST(ContentListCopyTest, ASourceThatIsNoRegularFileIsRefusedAtOnce)
         const BoundedCopy outcome = CopyWithBound(c.from, to, fifo);
         ASSERT_TRUE(outcome.returned) << "the copy blocked";
         EXPECT_EQ(outcome.result, c.want == Want::Copied) << outcome.error.toStdString();
-        if (c.want == Want::Refused)
+        if (c.want == Want::Refused) {
             EXPECT_EQ(outcome.error, QStringLiteral("not a regular file"));
-        if (c.want == Want::Missing)
+        } else if (c.want == Want::Missing) {
             EXPECT_EQ(outcome.error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        }
         EXPECT_EQ(Read(to), c.want == Want::Copied ? QByteArray("bytes") : QByteArray("<missing>"));
     }
     // Nothing else was left behind, no partial file either.
-    EXPECT_EQ(
-        QDir(dst.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        QStringList { "copy5.avi" });
+    EXPECT_EQ(Entries(dst.path()), "copy5.avi");
 }
 
 TEST(ContentListCopyTest, PartialFilesLeftByAKilledCopyGoBeforeTheNextCopy)
@@ -177,11 +185,8 @@ TEST(ContentListCopyTest, PartialFilesLeftByAKilledCopyGoBeforeTheNextCopy)
              << ".folder.avi.0123abcd.part"
              << ".pipe.avi.0123abcd.part"
              << ".link.avi.0123abcd.part";
-    QStringList left
-        = QDir(dst.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     expected.sort();
-    left.sort();
-    EXPECT_EQ(left, expected);
+    EXPECT_EQ(Entries(dst.path()), expected.join(QLatin1Char('|')).toStdString());
     // The source is untouched; the symbolic link's target too.
     EXPECT_EQ(Read(from), QByteArray("new recording"));
 }

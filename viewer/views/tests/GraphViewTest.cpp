@@ -247,11 +247,11 @@ TEST_F(GraphViewTest, DegenerateSizesAndRecordingsDrawNoCurves)
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(v->GetCurves().plotted, 0);
         EXPECT_EQ(v->GetMarkerX(), c.markerX);
-        const QRect leftEdge(176, 10, 9, 161);
+        const QRect leftEdge(173, 8, 15, 165); // the marker's outline at x 176 and 184, pen width 2
         EXPECT_EQ(HasColourIn(image, leftEdge, kMarker), c.markerX == 180);
         // Nowhere else.
-        EXPECT_FALSE(HasColourIn(image, QRect(0, 0, 176, image.height()), kMarker));
-        EXPECT_FALSE(HasColourIn(image, QRect(185, 0, image.width(), image.height()), kMarker));
+        EXPECT_FALSE(HasColourIn(image, QRect(0, 0, 173, image.height()), kMarker));
+        EXPECT_FALSE(HasColourIn(image, QRect(188, 0, image.width(), image.height()), kMarker));
         QTest::mousePress(v, Qt::LeftButton, {}, QPoint(180, 12));
         QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(180, 12));
         QTest::mouseMove(v, QPoint(185, 12));

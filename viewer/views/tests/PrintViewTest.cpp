@@ -1144,10 +1144,13 @@ TEST_F(PrintCommandTest, DirectPrintAndPreviewNeedNoPrintDialog)
     EXPECT_EQ(dialogs, 0);
 }
 
-// Every entry in folder, hidden ones included.
-QStringList FolderEntries(const QString& folder)
+// Every entry in folder, hidden ones included, sorted by name and joined by "|".
+std::string FolderEntries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join(QLatin1Char('|'))
+        .toStdString();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -1190,7 +1193,7 @@ TEST_F(PrintCommandTest, AFailedJobIntoAFileKeepsTheOlderFileAndLeavesNoPartialO
             EXPECT_THROW(job.print(view, path), std::runtime_error);
             frame.graph->onSnapshot = nullptr;
             EXPECT_EQ(testfiles::ReadAll(path), kOlderReport);
-            EXPECT_EQ(FolderEntries(out.path()), QStringList { "report.pdf" });
+            EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
             EXPECT_EQ(view->IsPrinting(), 0);
         }
         {
@@ -1198,7 +1201,7 @@ TEST_F(PrintCommandTest, AFailedJobIntoAFileKeepsTheOlderFileAndLeavesNoPartialO
             WriteFile(path, kOlderReport);
             EXPECT_EQ(ExitCodeOfCappedChild(16 * 1024, [&] { return job.print(view, path) ? 1 : 0; }), 0);
             EXPECT_EQ(testfiles::ReadAll(path), kOlderReport);
-            EXPECT_EQ(FolderEntries(out.path()), QStringList { "report.pdf" });
+            EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
         }
     }
 }
@@ -1215,7 +1218,7 @@ TEST_F(PrintCommandTest, AJobIntoAFileThatEndsWellReplacesTheOlderFile)
         EXPECT_TRUE(written.startsWith("%PDF-"));
         EXPECT_GT(written.size(), 16 * 1024);
         EXPECT_EQ(PdfPageCount(path), 2);
-        EXPECT_EQ(FolderEntries(out.path()), QStringList { "report.pdf" });
+        EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
     }
     // The printer keeps the name it was given.
     EXPECT_EQ(printer->outputFileName(), path);
