@@ -209,7 +209,7 @@ TEST(ImageViewer, AViewerWithoutParentNamesTheFileFromTheApplicationsFrame)
         { "no parent, no frame at all", false, false, QStringLiteral("_77.jpg") },
         { "the owner's frame comes first", true, true, QStringLiteral("own_77.jpg") },
     };
-    const QImage picture = GrabFrame(77);
+    const QImage picture = GrabFrame(21);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMainFrame appFrame;
@@ -229,8 +229,8 @@ TEST(ImageViewer, AViewerWithoutParentNamesTheFileFromTheApplicationsFrame)
         RunModal(viewer, [&] { viewer.OnSaveImage(); });
         SetApplicationMainFrame(nullptr);
 
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { c.expected });
-        EXPECT_EQ(ReadFrameIndex(QImage(dir.filePath(c.expected))), 77);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char('|')), c.expected);
+        EXPECT_EQ(ReadFrameIndex(QImage(dir.filePath(c.expected))), 21);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, QString::fromUtf8("이미지 저장에 성공하였습니다."));
     }
