@@ -1,6 +1,19 @@
 #include "links/ViewLinks.h"
 
+#include <QPointer>
 #include <QWidget>
+
+namespace
+{
+
+// The frame as a widget, so that a frame that is destroyed reads as none.
+QPointer<QWidget>& AppMainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
 
 IMainFrame* GetMainFrame(const QWidget* widget)
 {
@@ -8,7 +21,17 @@ IMainFrame* GetMainFrame(const QWidget* widget)
         if (auto* frame = dynamic_cast<IMainFrame*>(const_cast<QWidget*>(w)))
             return frame;
     }
-    return nullptr;
+    return ApplicationMainFrame();
+}
+
+void SetApplicationMainFrame(IMainFrame* frame)
+{
+    AppMainWindow() = dynamic_cast<QWidget*>(frame);
+}
+
+IMainFrame* ApplicationMainFrame()
+{
+    return dynamic_cast<IMainFrame*>(AppMainWindow().data());
 }
 
 namespace

@@ -161,8 +161,15 @@ public:
     virtual void OnSaveImage() = 0;
 };
 
-// The main frame that widget sits in, or null (a view made without a frame, as in some tests).
+// The main frame that widget sits in; for a widget outside any frame (a window made without a
+// parent) the application's main window; null when there is neither (as in some tests).
 IMainFrame* GetMainFrame(const QWidget* widget);
+
+// The application's main window, which GetMainFrame falls back to. The application object sets
+// it once its frame exists and clears it before the frame goes; a frame destroyed without that
+// is never returned. Null for none.
+void SetApplicationMainFrame(IMainFrame* frame);
+IMainFrame* ApplicationMainFrame();
 
 // Runs one of the frame's commands (&IMainFrame::OnSingleView, ...) on the frame widget sits in;
 // nothing without a frame. The views' buttons and menu items that stand for a frame command

@@ -69,6 +69,8 @@ CQuorvelApp::~CQuorvelApp()
 {
     if (platform::ApplicationCommandTarget() == this)
         platform::SetApplicationCommandTarget(nullptr);
+    if (m_mainFrame && ApplicationMainFrame() == m_mainFrame.get())
+        SetApplicationMainFrame(nullptr);
     m_mainFrame.reset();
     m_document.reset();
     if (g_theApp == this)
@@ -163,6 +165,8 @@ BOOL CQuorvelApp::OnFileNew()
 
     m_document = std::move(document);
     m_mainFrame = std::move(frame);
+    // Windows made without a parent (the captured-frame viewer) find the frame through this.
+    SetApplicationMainFrame(m_mainFrame.get());
     return TRUE;
 }
 

@@ -77,13 +77,16 @@ std::optional<int> SampleY(const GraphGeometry& g, float v, unsigned zoom)
 std::optional<int> MarkerX(
     const GraphGeometry& g, std::int64_t position, std::int64_t frameTime, std::int64_t duration)
 {
-    if (!g.HasPlot() || frameTime <= 0 || duration / 10000 <= 0)
+    if (!g.HasPlot())
         return std::nullopt;
+    // A recording without a length puts the marker at the plot's left edge.
+    if (duration <= 0)
+        return kPlotLeft;
     // Positions and frame times beyond any real recording are held at 2^40 so the product stays
-    // well inside 128 bits; the marker is clamped to the plot's far side anyway.
+    // well inside 128 bits; the marker is clamped to an int anyway.
     constexpr std::int64_t kLimit = std::int64_t(1) << 40;
     const std::int64_t p = std::clamp(position, -kLimit, kLimit);
-    const std::int64_t t = std::min(frameTime, kLimit);
+    const std::int64_t t = std::clamp(frameTime, -kLimit, kLimit);
     const __int128 offset = static_cast<__int128>(p) * t * g.W / duration;
     return ClampToInt(kPlotLeft + offset);
 }

@@ -59,8 +59,8 @@ std::optional<int> SampleX(const GraphGeometry& g, std::int64_t dtMs, std::int64
 std::optional<int> SampleY(const GraphGeometry& g, float v, unsigned zoom);
 
 // x of the position marker for frame `position` of a video of `duration` (100 ns) with frames
-// of `frameTime` (100 ns); nullopt when there is nothing to place it on (no plot, no duration,
-// no frame time).
+// of `frameTime` (100 ns): 180 + position * frameTime * W / duration, or 180 when the duration is
+// 0 or below; nullopt without a plot to place it on.
 std::optional<int> MarkerX(
     const GraphGeometry& g, std::int64_t position, std::int64_t frameTime, std::int64_t duration);
 

@@ -13,6 +13,7 @@
 #include "views/MapSettings.h"
 #include "views/MapWorkers.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -500,6 +501,25 @@ bool CMapView::HandleKey(UINT vk, UINT repeat, UINT flags)
     }
 }
 
+bool CMapView::IsFocusInBrowser() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return m_browser && focus && (focus == m_browser || m_browser->isAncestorOf(focus));
+}
+
+void CMapView::keyPressEvent(QKeyEvent* event)
+{
+    // A key for the page is acted on once, by the filter on the browser's widgets, as it goes in.
+    // What reaches this view from the browser afterwards is that same key again: the browser
+    // hands every key the page left back to its parent (an event it sends, not one from the
+    // keyboard), and a key the page's widget leaves unaccepted travels on up to here.
+    if (m_browser && (!event->spontaneous() || IsFocusInBrowser())) {
+        event->accept();
+        return;
+    }
+    QuorvelView::keyPressEvent(event);
+}
+
 void CMapView::MoveToNeighbourFix(int step)
 {
     CQuorvelDoc* doc = GetDocument();
@@ -537,6 +557,10 @@ bool CMapView::eventFilter(QObject* watched, QEvent* event)
             WatchBrowserWidget(static_cast<QChildEvent*>(event)->child());
         break;
     case QEvent::KeyPress: {
+        // Keys reach the page's widget (the browser's focus proxy) first; one that it leaves
+        // unaccepted travels on to the browser, and is not acted on a second time there.
+        if (watched == m_browser && m_browser->focusProxy() && m_browser->focusProxy()->parent() == m_browser)
+            break;
         const platform::KeyStroke k = platform::TranslateKey(*static_cast<QKeyEvent*>(event));
         if (HandleKey(k.vk, k.repeat, k.flags))
             return true;

@@ -82,6 +82,7 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(platform::UINT_PTR id) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ReloadPage();
@@ -100,6 +101,8 @@ private:
     void StopChecker();
     void WatchBrowserWidget(QObject* child);
     bool HandleKey(UINT vk, UINT repeat, UINT flags);
+    // The keyboard focus is on the browser or one of its widgets (the page).
+    bool IsFocusInBrowser() const;
     void ShowMapMenu(QPoint globalPos);
     void PrintPage();
     MapPageForm Form() const;

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -16,11 +18,15 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -173,6 +179,76 @@ void FitPreviewToScreen(QPrintPreviewDialog& dialog, QWidget* parent)
         preview->setZoomMode(QPrintPreviewWidget::FitInView);
 }
 
+// The hidden file beside the file a job prints to (".<name>.<8 hex digits>.printing"): the job
+// writes there, and the file takes the final name only once the job has ended well, replacing an
+// older file of that name in one step. Removed unless it got the final name.
+class PartialPrintFile
+{
+public:
+    explicit PartialPrintFile(const QString& target)
+        : m_target(QFile::encodeName(target))
+    {
+        const QFileInfo info(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray path
+                = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                    + QStringLiteral(".%1.printing")
+                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = path;
+                return;
+            }
+            if (errno != EEXIST)
+                return;
+        }
+    }
+    ~PartialPrintFile()
+    {
+        if (!m_path.isEmpty())
+            ::unlink(m_path.constData());
+    }
+    PartialPrintFile(const PartialPrintFile&) = delete;
+    PartialPrintFile& operator=(const PartialPrintFile&) = delete;
+
+    bool IsCreated() const { return !m_path.isEmpty(); }
+    QString Path() const { return QFile::decodeName(m_path); }
+
+    // Gives the file the final name once the whole document reached the disk. The printer does
+    // not report a write that failed midway (a full disk), so the document's last line, the PDF
+    // end marker, is checked as well.
+    bool Commit()
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool whole = EndsWithEndMarker(fd) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!whole || ::rename(m_path.constData(), m_target.constData()) != 0)
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    static bool EndsWithEndMarker(int fd)
+    {
+        char tail[16];
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (size < 0)
+            return false;
+        const off_t start = std::max<off_t>(0, size - static_cast<off_t>(sizeof tail));
+        const ssize_t n = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
+        if (n != size - start)
+            return false;
+        return QByteArray(tail, static_cast<qsizetype>(n)).trimmed().endsWith("%%EOF");
+    }
+
+    QByteArray m_target;
+    QByteArray m_path;
+};
+
 CPrintView::Dialogs& CurrentDialogs()
 {
     static CPrintView::Dialogs dialogs = CPrintView::DefaultDialogs();
@@ -298,7 +374,26 @@ CPrintView::JobResult CPrintView::RunPrintJob(QPrinter& printer, bool preview, b
         });
         return JobResult::Printed;
     }
-    return PaintPages(printer, info) ? JobResult::Printed : JobResult::Failed;
+    return PaintPagesToOutput(printer, info) ? JobResult::Printed : JobResult::Failed;
+}
+
+bool CPrintView::PaintPagesToOutput(QPrinter& printer, PrintInfo& info)
+{
+    const QString target = printer.outputFileName();
+    if (target.isEmpty())
+        return PaintPages(printer, info);
+    // A job into a file writes a hidden file beside it, which takes the file's name only when the
+    // whole job is written: a failed job leaves neither a partial file nor a changed older one.
+    PartialPrintFile partial(target);
+    if (!partial.IsCreated())
+        return false;
+    struct RestoreName {
+        QPrinter& printer;
+        QString name;
+        ~RestoreName() { printer.setOutputFileName(name); }
+    } restore { printer, target };
+    printer.setOutputFileName(partial.Path());
+    return PaintPages(printer, info) && partial.Commit();
 }
 
 BOOL CPrintView::OnPreparePrinting(PrintInfo* info)

@@ -84,7 +84,7 @@ public:
 
     // Prints the report without any dialog into the PDF file at path, on the page set up for the
     // printer (GetPrinter) at resolution dots per inch. False when there was nothing to print or
-    // the file could not be written.
+    // the file could not be written; an older file at path then stays as it was.
     bool PrintToPdf(const QString& path, int resolution = 600);
 
     enum class JobResult { Printed, NoJob, Failed };
@@ -124,6 +124,8 @@ protected:
 private:
     BOOL DoPreparePrinting(PrintInfo* info);
     bool PaintPages(QPrinter& printer, PrintInfo& info);
+    // PaintPages; a printer that writes a file writes it under its name only when the job ended well.
+    bool PaintPagesToOutput(QPrinter& printer, PrintInfo& info);
     void PrintSummaryPage(QPainter& dc, const ReportLayout::PageLayout& page) const;
     void PrintFramePage(QPainter& dc, const ReportLayout::PageLayout& page, int pageNumber) const;
 

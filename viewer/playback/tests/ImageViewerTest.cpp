@@ -10,11 +10,14 @@
 #include "platform/PopupMenu.h"
 #include "skin/Global.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using quorvel_test::GrabFrame;
 using quorvel_test::ReadFrameIndex;
@@ -190,4 +193,56 @@ TEST(ImageViewer, SaveFailuresAreReportedAndTheViewerStays)
         EXPECT_EQ(boxes.Last().owner, &viewer);
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(ImageViewer, AViewerWithoutParentNamesTheFileFromTheApplicationsFrame)
+{
+    // The video view makes the viewer with no parent: the recording's name then comes from the
+    // application's main window.
+    struct Case {
+        const char* name;
+        bool registered;
+        bool parented;
+        QString expected;
+    } cases[] = {
+        { "no parent, frame registered", true, false, QStringLiteral("drive_77.jpg") },
+        { "no parent, no frame at all", false, false, QStringLiteral("_77.jpg") },
+        { "the owner's frame comes first", true, true, QStringLiteral("own_77.jpg") },
+    };
+    const QImage picture = GrabFrame(21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMainFrame appFrame;
+        appFrame.document.SetCurrentPath(QStringLiteral("/card/DCIM/drive.avi"));
+        FakeMainFrame ownFrame;
+        ownFrame.document.SetCurrentPath(QStringLiteral("/card/DCIM/own.avi"));
+        SetApplicationMainFrame(c.registered ? &appFrame : nullptr);
+        QTemporaryDir dir;
+        ScriptedFolders folders;
+        folders.choice = { platform::FolderChoice::Kind::Folder, dir.path() };
+        platform::ScopedFolderBrowser scoped(&folders);
+        platform::MessageBoxInterceptor boxes;
+
+        CImageViewer viewer(c.parented ? &ownFrame : nullptr);
+        viewer.SetImage(&picture);
+        viewer.SetFrameNumber(77);
+        RunModal(viewer, [&] { viewer.OnSaveImage(); });
+        SetApplicationMainFrame(nullptr);
+
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char('|')), c.expected);
+        EXPECT_EQ(ReadFrameIndex(QImage(dir.filePath(c.expected))), 21);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QString::fromUtf8("이미지 저장에 성공하였습니다."));
+    }
+}
+
+TEST(ImageViewer, AFrameThatIsGoneIsNoLongerTheApplicationsFrame)
+{
+    auto frame = std::make_unique<FakeMainFrame>();
+    SetApplicationMainFrame(frame.get());
+    QWidget lone;
+    EXPECT_EQ(GetMainFrame(&lone), frame.get());
+    frame.reset();
+    EXPECT_EQ(ApplicationMainFrame(), nullptr);
+    EXPECT_EQ(GetMainFrame(&lone), nullptr);
 }

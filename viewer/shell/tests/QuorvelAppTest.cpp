@@ -80,6 +80,20 @@ TEST_F(QuorvelAppTest, NormalStartShowsTheMainWindowWithItsLayout)
     EXPECT_EQ(app.ExitInstance(0), 0);
 }
 
+TEST_F(QuorvelAppTest, TheMainWindowIsTheFrameOfWindowsMadeWithoutParent)
+{
+    {
+        CQuorvelApp app(Services());
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(app.GetMainWnd(), nullptr);
+        EXPECT_EQ(ApplicationMainFrame(), app.GetMainWnd());
+        QWidget lone;
+        EXPECT_EQ(GetMainFrame(&lone), app.GetMainWnd());
+        app.ExitInstance(0);
+    }
+    EXPECT_EQ(ApplicationMainFrame(), nullptr);
+}
+
 TEST_F(QuorvelAppTest, StandardDialogsSpeakKoreanAndTheWebEngineKeepsQuietFromTheStart)
 {
     CQuorvelApp app(Services());

@@ -91,20 +91,40 @@ TEST(GraphGeometryTest, SampleYScalesWithTheZoomAndPinsWhatCannotBeDrawn)
     EXPECT_EQ(SampleY(g, std::nanf(""), 1), std::nullopt);
 }
 
-TEST(GraphGeometryTest, MarkerFollowsThePositionAndNeedsAPlotADurationAndAFrameTime)
+TEST(GraphGeometryTest, MarkerFollowsThePositionAndStandsAtTheLeftEdgeWithoutADuration)
 {
-    const GraphGeometry g = Pane();
     const std::int64_t duration = 300 * 333333LL;
-    EXPECT_EQ(MarkerX(g, 0, 333333, duration), 180);
-    EXPECT_EQ(MarkerX(g, 150, 333333, duration), 305);
-    EXPECT_EQ(MarkerX(g, 300, 333333, duration), 430);
-    EXPECT_EQ(MarkerX(g, 10, 333333, 9999), std::nullopt); // under a millisecond
-    EXPECT_EQ(MarkerX(g, 10, 333333, 0), std::nullopt);
-    EXPECT_EQ(MarkerX(g, 10, 0, duration), std::nullopt);
-    EXPECT_EQ(MarkerX(GraphGeometry::FromClient(150, 180), 10, 333333, duration), std::nullopt);
-    // Absurd figures stay defined.
     const auto big = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(MarkerX(g, big, big, 20000), std::numeric_limits<int>::max());
+    struct Case {
+        const char* name;
+        GraphGeometry g;
+        std::int64_t position;
+        std::int64_t frameTime;
+        std::int64_t duration;
+        std::optional<int> x;
+    } cases[] = {
+        { "first frame", Pane(), 0, 333333, duration, 180 },
+        { "middle", Pane(), 150, 333333, duration, 305 },
+        { "end", Pane(), 300, 333333, duration, 430 },
+        // Only the division needs a length: none puts the marker at the left edge.
+        { "duration 0", Pane(), 10, 333333, 0, 180 },
+        { "duration 0 at the end", Pane(), 300, 333333, 0, 180 },
+        { "negative duration", Pane(), 10, 333333, -5, 180 },
+        { "lowest duration", Pane(), 10, 333333, std::numeric_limits<std::int64_t>::min(), 180 },
+        // The formula as it stands: under a millisecond the marker runs far past the plot.
+        { "duration under 1 ms", Pane(), 10, 333333, 9999, 180 + 83341 },
+        { "duration under 1 ms, frame 0", Pane(), 0, 333333, 9999, 180 },
+        { "frame time 0", Pane(), 150, 0, duration, 180 },
+        { "no plot", GraphGeometry::FromClient(150, 180), 10, 333333, duration, std::nullopt },
+        { "no plot, duration 0", GraphGeometry::FromClient(150, 180), 10, 333333, 0, std::nullopt },
+        // Absurd figures stay defined.
+        { "huge", Pane(), big, big, 20000, std::numeric_limits<int>::max() },
+        { "huge negative frame time", Pane(), big, -big, 20000, std::numeric_limits<int>::min() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkerX(c.g, c.position, c.frameTime, c.duration), c.x);
+    }
 }
 
 TEST(GraphGeometryTest, SeekFrameRunsFromZeroToTheFrameCount)

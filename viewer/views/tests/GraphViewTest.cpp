@@ -220,18 +220,23 @@ TEST_F(GraphViewTest, RightButtonShowsTheMagnifierWhileHeld)
     EXPECT_FALSE(HasColourIn(Grab(view()), QRect(240, 39, 161, 3), kX));
 }
 
-TEST_F(GraphViewTest, DegenerateSizesAndRecordingsDrawTheBackgroundAlone)
+TEST_F(GraphViewTest, DegenerateSizesAndRecordingsDrawNoCurves)
 {
+    // Without a plot there is no marker either; without a length (or a frame time) the marker
+    // stands at the plot's left edge; under a millisecond it lies far beyond the pane.
     struct Case {
         const char* name;
         QSize size;
         std::int64_t frameTime;
         std::int64_t duration;
-    } cases[] = { { "narrow pane", { 150, 180 }, 333333, 300 * 333333LL },
-        { "plot width 0", { 190, 180 }, 333333, 300 * 333333LL },
-        { "flat pane", { 440, 15 }, 333333, 300 * 333333LL },
-        { "duration under 1 ms", { 440, 180 }, 333333, 9999 }, { "duration 0", { 440, 180 }, 333333, 0 },
-        { "frame time 0", { 440, 180 }, 0, 300 * 333333LL } };
+        int markerX;
+    } cases[] = { { "narrow pane", { 150, 180 }, 333333, 300 * 333333LL, -1 },
+        { "plot width 0", { 190, 180 }, 333333, 300 * 333333LL, -1 },
+        { "flat pane", { 440, 15 }, 333333, 300 * 333333LL, -1 },
+        { "duration under 1 ms", { 440, 180 }, 333333, 9999, 180 + 1250123 },
+        { "duration 0", { 440, 180 }, 333333, 0, 180 },
+        { "negative duration", { 440, 180 }, 333333, -1, 180 },
+        { "frame time 0", { 440, 180 }, 0, 300 * 333333LL, 180 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GraphHarness local;
@@ -242,8 +247,12 @@ TEST_F(GraphViewTest, DegenerateSizesAndRecordingsDrawTheBackgroundAlone)
         const QImage image = Grab(v);
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(v->GetCurves().plotted, 0);
-        EXPECT_EQ(v->GetMarkerX(), -1);
-        EXPECT_FALSE(HasColourIn(image, image.rect(), kMarker));
+        EXPECT_EQ(v->GetMarkerX(), c.markerX);
+        const QRect leftEdge(173, 8, 15, 165); // the marker's outline at x 176 and 184, pen width 2
+        EXPECT_EQ(HasColourIn(image, leftEdge, kMarker), c.markerX == 180);
+        // Nowhere else.
+        EXPECT_FALSE(HasColourIn(image, QRect(0, 0, 173, image.height()), kMarker));
+        EXPECT_FALSE(HasColourIn(image, QRect(188, 0, image.width(), image.height()), kMarker));
         QTest::mousePress(v, Qt::LeftButton, {}, QPoint(180, 12));
         QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(180, 12));
         QTest::mouseMove(v, QPoint(185, 12));

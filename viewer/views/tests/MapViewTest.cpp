@@ -14,6 +14,7 @@
 #include "views/MapWorkers.h"
 #include "views/ScriptText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -440,6 +441,75 @@ TEST_F(MapViewTest, PositionPastTheLastFixKeepsTheLastFixMarked)
             << "frame " << s.frame;
         sent += 2;
     }
+}
+
+TEST_F(MapViewTest, EachArrowKeyOnThePageMovesTheMarkerOneFix)
+{
+    // The page counts the keys that reach it, so the test can wait until a key has been through
+    // the page and back.
+    QByteArray page(kRecordingPage);
+    page.replace("window.calls = [];",
+        "window.calls = []; window.keys = [];"
+        " document.addEventListener('keyup', function (e) { window.keys.push(e.key); });");
+    MapSchemeHandler::SetTestFile(QStringLiteral("/quorvel_mapview/naver_map.html"), page);
+    LoadCard({ { 10, 6 } });
+    MakeView();
+    OpenAndDraw(0, 0);
+    ASSERT_EQ(view->GetCurrentFix(), 0);
+
+    // The page takes the focus, as a click on it would give it.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    view->Browser()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && view->Browser()->isAncestorOf(focus);
+        },
+        kWaitMs));
+
+    int keysSeen = 0;
+    // Waits until the page has had the key, then once more around the page, so that whatever
+    // the browser hands back after a key has arrived.
+    auto throughThePage = [&] {
+        ++keysSeen;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Evaluate(QStringLiteral("window.keys.length")).toInt() >= keysSeen; }, kWaitMs));
+        Evaluate(QStringLiteral("window.keys.length"));
+        QCoreApplication::processEvents();
+    };
+    struct Step {
+        const char* name;
+        std::function<void(Qt::Key)> press;
+    };
+    const Step steps[] = {
+        { "sent to the focus widget",
+            [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); } },
+        { "pressed on the window", [&](Qt::Key key) { QTest::keyClick(frame->windowHandle(), key); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int start = view->GetCurrentFix();
+        step.press(Qt::Key_Right);
+        throughThePage();
+        EXPECT_EQ(view->GetCurrentFix(), start + 1);
+        step.press(Qt::Key_Right);
+        throughThePage();
+        EXPECT_EQ(view->GetCurrentFix(), start + 2);
+        EXPECT_EQ(doc->GetCurrentFrame(), view->FindFrameForFix(start + 2));
+        step.press(Qt::Key_Left);
+        throughThePage();
+        EXPECT_EQ(view->GetCurrentFix(), start + 1);
+        EXPECT_EQ(doc->GetCurrentFrame(), view->FindFrameForFix(start + 1));
+        step.press(Qt::Key_Right);
+        throughThePage();
+        // The keys handed to the graph go there once as well.
+        frame->graph.keys.clear();
+        step.press(Qt::Key_Home);
+        throughThePage();
+        EXPECT_EQ(frame->graph.keys, std::vector<UINT> { VK_HOME });
+    }
+    EXPECT_EQ(view->GetCurrentFix(), 4);
 }
 
 TEST_F(MapViewTest, HostileDateTextArrivesAsTextAndRunsNothing)

@@ -4,7 +4,9 @@
 #include "catalogue/QuorvelDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageBox.h"
+#include "testing/CappedChild.h"
 #include "testing/FakeMediaPlayView.h"
+#include "testing/TestFiles.h"
 
 #include "../../../tools/videogen/FrameBarcode.h"
 #include "DataGenerator.h"
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 namespace
 {
@@ -1139,6 +1142,86 @@ TEST_F(PrintCommandTest, DirectPrintAndPreviewNeedNoPrintDialog)
     EXPECT_EQ(flagInPreview, 1);
     EXPECT_EQ(view->IsPrinting(), 0);
     EXPECT_EQ(dialogs, 0);
+}
+
+// Every entry in folder, hidden ones included, sorted by name and joined by "|".
+std::string FolderEntries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join(QLatin1Char('|'))
+        .toStdString();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The ways of printing the report into a file: true when the job reported success.
+struct FileJob {
+    const char* name;
+    std::function<bool(CPrintView*, const QString&)> print;
+};
+const FileJob kFileJobs[] = {
+    { "PrintToPdf", [](CPrintView* view, const QString& path) { return view->PrintToPdf(path, 150); } },
+    { "direct print to the printer's file",
+        [](CPrintView* view, const QString& path) {
+            view->GetPrinter()->setOutputFileName(path);
+            platform::MessageBoxInterceptor boxes;
+            view->OnFilePrintDirect();
+            return boxes.Count() == 0;
+        } },
+};
+
+const QByteArray kOlderReport = "%PDF-1.4 the older report\n%%EOF\n";
+
+TEST_F(PrintCommandTest, AFailedJobIntoAFileKeepsTheOlderFileAndLeavesNoPartialOne)
+{
+    // Each way of printing into a file, each failing midway: by an error thrown while the pages
+    // are drawn, and by a disk that fills up (files capped at 16 KiB; the report is far bigger).
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("report.pdf"));
+    for (const FileJob& job : kFileJobs) {
+        SCOPED_TRACE(job.name);
+        {
+            SCOPED_TRACE("an error while drawing");
+            WriteFile(path, kOlderReport);
+            frame.graph->onSnapshot = [] { throw std::runtime_error("snapshot failed"); };
+            EXPECT_THROW(job.print(view, path), std::runtime_error);
+            frame.graph->onSnapshot = nullptr;
+            EXPECT_EQ(testfiles::ReadAll(path), kOlderReport);
+            EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
+            EXPECT_EQ(view->IsPrinting(), 0);
+        }
+        {
+            SCOPED_TRACE("a full disk");
+            WriteFile(path, kOlderReport);
+            EXPECT_EQ(ExitCodeOfCappedChild(16 * 1024, [&] { return job.print(view, path) ? 1 : 0; }), 0);
+            EXPECT_EQ(testfiles::ReadAll(path), kOlderReport);
+            EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
+        }
+    }
+}
+
+TEST_F(PrintCommandTest, AJobIntoAFileThatEndsWellReplacesTheOlderFile)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("report.pdf"));
+    for (const FileJob& job : kFileJobs) {
+        SCOPED_TRACE(job.name);
+        WriteFile(path, kOlderReport);
+        ASSERT_TRUE(job.print(view, path));
+        const QByteArray written = testfiles::ReadAll(path);
+        EXPECT_TRUE(written.startsWith("%PDF-"));
+        EXPECT_GT(written.size(), 16 * 1024);
+        EXPECT_EQ(PdfPageCount(path), 2);
+        EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
+    }
+    // The printer keeps the name it was given.
+    EXPECT_EQ(printer->outputFileName(), path);
 }
 
 TEST_F(PrintCommandTest, PrinterThatCannotStartIsReported)
