@@ -38,6 +38,8 @@ struct StepWorkerShared {
     FrameStepWorker::Options options;
     LONGLONG frameTime = 0;
     std::map<LONGLONG, QImage> cache;
+    // Frames the stream went past without giving them (missing from the file, or undecodable).
+    std::set<LONGLONG> unavailable;
     bool failed = false;
     LONGLONG endFrame = -1; // the first frame past the end of the stream, once the end was reached
     std::set<LONGLONG> keyframes;
@@ -232,6 +234,10 @@ public:
             GstVideoInfo out;
             gst_video_info_set_format(&out, GST_VIDEO_FORMAT_BGRx, static_cast<guint>(size.width()),
                 static_cast<guint>(size.height()));
+            GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
+            GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
+            GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
+            GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
             GstStructure* config = gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u,
                 GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD, GST_TYPE_VIDEO_RESAMPLER_METHOD,
                 GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
@@ -437,7 +443,7 @@ private:
                 if (m_worker->closing || m_worker->failed)
                     return;
                 for (LONGLONG f : m_worker->Wanted()) {
-                    if (!m_worker->cache.count(f)) {
+                    if (!m_worker->cache.count(f) && !m_worker->unavailable.count(f)) {
                         missing = f;
                         break;
                     }
@@ -456,6 +462,15 @@ private:
                 // Decoding on from here reaches the frame sooner than a seek to its keyframe?
                 const LONGLONG from = m_pos >= 0 ? m_pos : m_seekedTo;
                 const bool onTheWay = !m_atEnd && from >= 0 && missing >= from && missing - from <= gap;
+                if (!onTheWay && missing == m_seekedTo && (m_atEnd || m_pos > missing)) {
+                    // Sought for and gone past without it: it is not to be had.
+                    {
+                        std::lock_guard lock(m_worker->mutex);
+                        m_worker->unavailable.insert(missing);
+                    }
+                    m_worker->wake.notify_all();
+                    continue;
+                }
                 if (!onTheWay) {
                     Seek(missing, frameTime);
                     continue;
@@ -603,7 +618,8 @@ FrameStepWorker::TakeStatus FrameStepWorker::Take(LONGLONG frame, QImage* image)
     if (!m_shared || frame < 0)
         return TakeStatus::Failed;
     std::lock_guard lock(m_shared->mutex);
-    if (m_shared->failed || (m_shared->endFrame >= 0 && frame >= m_shared->endFrame))
+    if (m_shared->failed || (m_shared->endFrame >= 0 && frame >= m_shared->endFrame)
+        || m_shared->unavailable.count(frame))
         return TakeStatus::Failed;
     const auto it = m_shared->cache.find(frame);
     if (it == m_shared->cache.end())
