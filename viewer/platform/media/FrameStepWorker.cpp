@@ -341,8 +341,21 @@ private:
         return true;
     }
 
+    void DropRaw(const std::vector<LONGLONG>* keep)
+    {
+        for (auto it = m_raw.begin(); it != m_raw.end();) {
+            if (keep && std::find(keep->begin(), keep->end(), it->first) != keep->end()) {
+                ++it;
+                continue;
+            }
+            gst_sample_unref(it->second);
+            it = m_raw.erase(it);
+        }
+    }
+
     void TearDown()
     {
+        DropRaw(nullptr);
         if (m_pipe.pipeline) {
             gst_element_set_state(m_pipe.pipeline, GST_STATE_NULL);
             gst_object_unref(m_pipe.pipeline);
@@ -438,11 +451,13 @@ private:
             LONGLONG missing = -1;
             LONGLONG frameTime = 0;
             int gap = 0;
+            std::vector<LONGLONG> wanted;
             {
                 std::unique_lock lock(m_worker->mutex);
                 if (m_worker->closing || m_worker->failed)
                     return;
-                for (LONGLONG f : m_worker->Wanted()) {
+                wanted = m_worker->Wanted();
+                for (LONGLONG f : wanted) {
                     if (!m_worker->cache.count(f) && !m_worker->unavailable.count(f)) {
                         missing = f;
                         break;
@@ -455,6 +470,16 @@ private:
                     const auto version = m_worker->planVersion;
                     m_worker->wake.wait_for(lock, std::chrono::milliseconds(100),
                         [&] { return m_worker->closing || m_worker->planVersion != version; });
+                    continue;
+                }
+            }
+            if (!m_raw.empty()) {
+                DropRaw(&wanted);
+                if (const auto it = m_raw.find(missing); it != m_raw.end()) {
+                    GstSample* raw = it->second;
+                    m_raw.erase(it);
+                    Store(raw, missing);
+                    gst_sample_unref(raw);
                     continue;
                 }
             }
@@ -520,13 +545,35 @@ private:
         if (index < 0)
             return;
         m_pos = index + 1;
-        QSize size;
-        std::function<void(LONGLONG)> hook;
+        bool defer = false;
         {
             std::lock_guard lock(m_worker->mutex);
             const auto wanted = m_worker->Wanted();
             if (std::find(wanted.begin(), wanted.end(), index) == wanted.end() || m_worker->cache.count(index))
                 return;
+            // Backward, the frames of a group arrive before the one due, which is the last: they
+            // wait decoded, and are converted once it is shown, the nearest first.
+            defer = m_worker->rate < 0 && index < m_seekedTo;
+        }
+        if (defer) {
+            GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
+            GstSample* raw = gst_sample_new(copy, gst_sample_get_caps(sample), gst_sample_get_segment(sample), nullptr);
+            gst_buffer_unref(copy);
+            if (const auto it = m_raw.find(index); it != m_raw.end())
+                gst_sample_unref(it->second);
+            m_raw[index] = raw;
+            return;
+        }
+        Store(sample, index);
+    }
+
+    // Converts a wanted frame and puts it in the cache.
+    void Store(GstSample* sample, LONGLONG index)
+    {
+        QSize size;
+        std::function<void(LONGLONG)> hook;
+        {
+            std::lock_guard lock(m_worker->mutex);
             size = m_worker->frameSize;
             hook = m_worker->hook;
         }
@@ -550,6 +597,7 @@ private:
     PipelineShared m_pipe;
     GstBus* m_bus = nullptr;
     Converter m_converter;
+    std::map<LONGLONG, GstSample*> m_raw; // decoded frames of a backward group, not converted yet
     LONGLONG m_pos = -1; // the frame after the last one pulled; -1 right after a seek
     LONGLONG m_seekedTo = 0; // the frame the last seek aimed at (the stream starts at frame 0)
     bool m_atEnd = false;
