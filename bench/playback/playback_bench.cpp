@@ -81,6 +81,9 @@ public:
         longest = std::max(longest, ms);
         if (!stepping)
             return;
+        // A tick that reached the bound hands over to the player, which seeks there.
+        const bool bound = GetPlayState() != PlayViewPlaying;
+        (bound ? longestBound : longestStep) = std::max(bound ? longestBound : longestStep, ms);
         ++ticks;
         if (shownAny)
             ++ticksAfterFirst;
@@ -93,6 +96,8 @@ public:
         else
             firstMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
         shownAny = true;
+        if (bound)
+            GetPlayer()->WaitUntilSettled(10000);
         if (ShownIndex(*this) != std::min<LONGLONG>(now, kFrames - 1))
             ++wrong;
     }
@@ -113,6 +118,8 @@ public:
     bool shownAny = false;
     double firstMs = 0;
     double longest = 0;
+    double longestStep = 0; // ticks that showed a frame of the worker or waited for it
+    double longestBound = 0; // ticks that reached the bound
     QElapsedTimer sinceStart;
 };
 
@@ -124,6 +131,8 @@ struct Result {
     int wrong = 0;
     double firstMs = 0;
     double longestMs = 0;
+    double longestStepMs = 0;
+    double longestBoundMs = 0;
     double totalMs = 0;
     double Share() const { return ticks ? 100.0 * good / ticks : 0; }
     double ShareAfterFirst() const { return ticksAfterFirst ? 100.0 * goodAfterFirst / ticksAfterFirst : 0; }
@@ -134,6 +143,8 @@ Result RunView(BenchView& view, CQuorvelDoc& doc, double rate, LONGLONG from, in
 {
     Result r;
     view.longest = 0;
+    view.longestStep = 0;
+    view.longestBound = 0;
     for (int run = 0; run < runs; ++run) {
         view.PausePlayback();
         doc.SetSteppingFlag(0);
@@ -158,6 +169,8 @@ Result RunView(BenchView& view, CQuorvelDoc& doc, double rate, LONGLONG from, in
         r.firstMs = std::max(r.firstMs, view.firstMs);
     }
     r.longestMs = view.longest;
+    r.longestStepMs = view.longestStep;
+    r.longestBoundMs = view.longestBound;
     return r;
 }
 
@@ -229,17 +242,19 @@ Result RunBare(BarePipeline& bare, double rate, LONGLONG from, int runs)
 
 void PrintHeader()
 {
-    std::printf("%-14s | %5s %7s %9s %7s %6s %9s | %7s %6s %9s | %6s %6s\n", "case", "ticks", "new %",
-        "after 1st", "1st ms", "wrong", "block ms", "bare %", "seeks", "bare ms", "share", "block");
+    std::printf("%-14s | %5s %7s %9s %7s %6s %9s %8s %8s | %7s %6s %9s | %6s %6s\n", "case", "ticks", "new %",
+        "after 1st", "1st ms", "wrong", "block ms", "in step", "at end", "bare %", "seeks", "bare ms",
+        "share", "block");
 }
 
 // Ratios: ours / bare of the share on time, and the longest block of the user-interface thread
 // per tick against the longest bare seek (which a view that seeks on its own thread would block).
 void Print(const char* name, const Result& ours, const Result& bare)
 {
-    std::printf("%-14s | %5d %6.1f%% %8.1f%% %7.0f %6d %9.2f | %6.1f%% %6d %9.1f | %6.2f %6.3f\n", name,
-        ours.ticks, ours.Share(), ours.ShareAfterFirst(), ours.firstMs, ours.wrong, ours.longestMs, bare.Share(),
-        bare.ticks, bare.longestMs, bare.Share() > 0 ? ours.Share() / bare.Share() : 0.0,
+    std::printf("%-14s | %5d %6.1f%% %8.1f%% %7.0f %6d %9.2f %8.2f %8.2f | %6.1f%% %6d %9.1f | %6.2f %6.3f\n",
+        name, ours.ticks, ours.Share(), ours.ShareAfterFirst(), ours.firstMs, ours.wrong, ours.longestMs,
+        ours.longestStepMs, ours.longestBoundMs, bare.Share(), bare.ticks, bare.longestMs,
+        bare.Share() > 0 ? ours.Share() / bare.Share() : 0.0,
         bare.longestMs > 0 ? ours.longestMs / bare.longestMs : 0.0);
 }
 
@@ -289,8 +304,9 @@ int main(int argc, char** argv)
     const int steps = 40;
     const Result oursStep = StepBackView(view, doc, 119, steps);
     const Result bareStep = StepBackBare(bare, 119, steps);
-    std::printf("\none-frame steps back from 119 at -1x, unpaced, %d steps: view %.2f ms per step (wrong %d), "
-                "bare accurate seek %.2f ms, ratio %.2f (goal <= 0.3)\n",
+    std::printf(
+        "\none-frame steps back from 119 at -1x, unpaced, %d steps: view %.2f ms per step (wrong %d), "
+        "bare accurate seek %.2f ms, ratio %.2f (goal <= 0.3)\n",
         steps, oursStep.totalMs / steps, oursStep.wrong, bareStep.totalMs / steps,
         bareStep.totalMs > 0 ? oursStep.totalMs / bareStep.totalMs : 0.0);
     return 0;

@@ -46,7 +46,8 @@ int Barcode(const QImage& image)
 {
     if (image.isNull())
         return -1;
-    return videogen::ReadBarcode(image.width(), image.height(), [&](int x, int y) { return qGray(image.pixel(x, y)); });
+    return videogen::ReadBarcode(
+        image.width(), image.height(), [&](int x, int y) { return qGray(image.pixel(x, y)); });
 }
 
 // The frames a stepping view shows after `from` at `rate`, up to the bound (which the view shows
@@ -191,8 +192,8 @@ double Ratio(double ours, double ref)
 int main(int argc, char** argv)
 {
     BenchApplication app(argc, argv);
-    const QString path = MakeBench1080pVideo(QStringLiteral(QUORVEL_VIDEOGEN), QStringLiteral(QUORVEL_BENCH_DIR),
-        QStringLiteral("bench-1080p-300.mp4"), kFrames);
+    const QString path = MakeBench1080pVideo(QStringLiteral(QUORVEL_VIDEOGEN),
+        QStringLiteral(QUORVEL_BENCH_DIR), QStringLiteral("bench-1080p-300.mp4"), kFrames);
     if (path.isEmpty()) {
         std::fprintf(stderr, "stepworker_bench: cannot make the test video\n");
         return 1;
@@ -202,8 +203,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "stepworker_bench: the bare pipeline cannot open the video\n");
         return 1;
     }
-    std::printf("file: %s (1920x1080 H.264, %d frames, 25 fps, keyframe every 30, B-frames)\n", qPrintable(path),
-        kFrames);
+    std::printf("file: %s (1920x1080 H.264, %d frames, 25 fps, keyframe every 30, B-frames)\n",
+        qPrintable(path), kFrames);
     std::printf("worker: one decoding thread, frames converted to BGRx at most %dx%d; tick %d ms\n",
         kShownSize.width(), kShownSize.height(), kPeriodMs);
 
@@ -242,10 +243,10 @@ int main(int argc, char** argv)
         }
         const double oursShare = Share(ours.ready, ours.ticks);
         const double bareShare = Share(ref.inTime, ref.seeks);
-        std::printf("%-15s | %6d %7.1f%% %8.1f%% %9.0f %9.3f %6d | %8.1f%% %9.1f | %6.2f\n", c.name, ours.ticks,
-            oursShare, Share(ours.readyAfterFirst, ours.ticksAfterFirst), ours.firstMs, ours.longestCallMs,
-            ours.wrong + ours.failed, bareShare, ref.seeks ? ref.totalMs / ref.seeks : 0.0,
-            Ratio(oursShare, bareShare));
+        std::printf("%-15s | %6d %7.1f%% %8.1f%% %9.0f %9.3f %6d | %8.1f%% %9.1f | %6.2f\n", c.name,
+            ours.ticks, oursShare, Share(ours.readyAfterFirst, ours.ticksAfterFirst), ours.firstMs,
+            ours.longestCallMs, ours.wrong + ours.failed, bareShare,
+            ref.seeks ? ref.totalMs / ref.seeks : 0.0, Ratio(oursShare, bareShare));
     }
 
     std::printf("\nunpaced (mean ms per frame until it is there; ratio ours / bare accurate seek)\n");
@@ -294,8 +295,9 @@ int main(int argc, char** argv)
             bare.SeekAndWait((119 - i) * kFrameTime * 100 + kFrameTime * 50);
             bareTotal += Ms(t);
         }
-        std::printf("\none-frame step back from 119, %d steps: ours %.2f ms per step (first %.0f ms), bare accurate "
-                    "seek %.2f ms, ratio %.2f (goal <= 0.3), wrong %d\n",
+        std::printf(
+            "\none-frame step back from 119, %d steps: ours %.2f ms per step (first %.0f ms), bare accurate "
+            "seek %.2f ms, ratio %.2f (goal <= 0.3), wrong %d\n",
             steps, oursTotal / steps, oursFirst, bareTotal / steps, Ratio(oursTotal, bareTotal), wrong);
     }
     return 0;

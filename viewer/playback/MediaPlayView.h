@@ -19,10 +19,10 @@
 
 #include "links/QuorvelView.h"
 #include "links/ViewLinks.h"
+#include "platform/media/FrameStepWorker.h"
 #include "playback/FrameStepper.h"
 #include "playback/GraphEventCallback.h"
 #include "playback/GraphPlayer.h"
-#include "platform/media/FrameStepWorker.h"
 
 #include <QImage>
 

@@ -67,7 +67,8 @@ std::vector<LONGLONG> StepWorkerShared::Wanted() const
         count = std::max(count, static_cast<int>(std::ceil(2.0 * interval / step)) + 1);
     }
     if (frameBytes > 0)
-        count = static_cast<int>(std::min<qint64>(count, std::max<qint64>(2, options.cacheBytes / frameBytes)));
+        count
+            = static_cast<int>(std::min<qint64>(count, std::max<qint64>(2, options.cacheBytes / frameBytes)));
     LONGLONG f = target;
     for (int i = 0; i < count; ++i) {
         if (f < 0 || (endFrame >= 0 && f >= endFrame))
@@ -189,12 +190,14 @@ GstPadProbeReturn OnEncodedBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* shared = static_cast<PipelineShared*>(data);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) || !GST_BUFFER_PTS_IS_VALID(buffer))
+    if (!buffer || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)
+        || !GST_BUFFER_PTS_IS_VALID(buffer))
         return GST_PAD_PROBE_OK;
     StepWorkerShared& worker = *shared->worker;
     std::lock_guard lock(worker.mutex);
     if (worker.frameTime > 0)
-        worker.NoteKeyframe(FrameOfTime(static_cast<LONGLONG>(GST_BUFFER_PTS(buffer) / 100), worker.frameTime));
+        worker.NoteKeyframe(
+            FrameOfTime(static_cast<LONGLONG>(GST_BUFFER_PTS(buffer) / 100), worker.frameTime));
     return GST_PAD_PROBE_OK;
 }
 
@@ -238,8 +241,8 @@ public:
             GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
             GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
             GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
-            GstStructure* config = gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u,
-                GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD, GST_TYPE_VIDEO_RESAMPLER_METHOD,
+            GstStructure* config = gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
+                1u, GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD, GST_TYPE_VIDEO_RESAMPLER_METHOD,
                 GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
                 GST_TYPE_VIDEO_DITHER_METHOD, GST_VIDEO_DITHER_NONE, nullptr);
             m_converter = gst_video_converter_new(&in, &out, config);
@@ -250,10 +253,12 @@ public:
             m_size = size;
         }
         QImage image(size, QImage::Format_RGB32);
-        if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(GST_VIDEO_INFO_PLANE_STRIDE(&m_out, 0)))
+        if (image.isNull()
+            || image.bytesPerLine() != static_cast<qsizetype>(GST_VIDEO_INFO_PLANE_STRIDE(&m_out, 0)))
             return {};
         GstBuffer* target = gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(),
-            static_cast<gsize>(image.sizeInBytes()), 0, static_cast<gsize>(image.sizeInBytes()), nullptr, nullptr);
+            static_cast<gsize>(image.sizeInBytes()), 0, static_cast<gsize>(image.sizeInBytes()), nullptr,
+            nullptr);
         GstVideoFrame source;
         GstVideoFrame dest;
         bool ok = false;
@@ -400,10 +405,10 @@ private:
     void Seek(LONGLONG frame, LONGLONG frameTime)
     {
         const gint64 at = (frame * frameTime + frameTime / 2) * 100;
-        const auto flags
-            = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
-        if (!gst_element_seek(m_pipe.pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, at, GST_SEEK_TYPE_NONE,
-                static_cast<gint64>(GST_CLOCK_TIME_NONE))) {
+        const auto flags = static_cast<GstSeekFlags>(
+            GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
+        if (!gst_element_seek(m_pipe.pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, at,
+                GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE))) {
             Fail();
             return;
         }
@@ -549,7 +554,8 @@ private:
         {
             std::lock_guard lock(m_worker->mutex);
             const auto wanted = m_worker->Wanted();
-            if (std::find(wanted.begin(), wanted.end(), index) == wanted.end() || m_worker->cache.count(index))
+            if (std::find(wanted.begin(), wanted.end(), index) == wanted.end()
+                || m_worker->cache.count(index))
                 return;
             // Backward, the frames of a group arrive before the one due, which is the last: they
             // wait decoded, and are converted once it is shown, the nearest first.
@@ -557,7 +563,8 @@ private:
         }
         if (defer) {
             GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
-            GstSample* raw = gst_sample_new(copy, gst_sample_get_caps(sample), gst_sample_get_segment(sample), nullptr);
+            GstSample* raw
+                = gst_sample_new(copy, gst_sample_get_caps(sample), gst_sample_get_segment(sample), nullptr);
             gst_buffer_unref(copy);
             if (const auto it = m_raw.find(index); it != m_raw.end())
                 gst_sample_unref(it->second);
