@@ -457,11 +457,21 @@ private:
             LONGLONG frameTime = 0;
             int gap = 0;
             std::vector<LONGLONG> wanted;
+            std::vector<QImage> dropped;
             {
                 std::unique_lock lock(m_worker->mutex);
                 if (m_worker->closing || m_worker->failed)
                     return;
                 wanted = m_worker->Wanted();
+                // Frames no longer due leave the cache here; they are freed after the lock.
+                for (auto it = m_worker->cache.begin(); it != m_worker->cache.end();) {
+                    if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end()) {
+                        dropped.push_back(std::move(it->second));
+                        it = m_worker->cache.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
                 for (LONGLONG f : wanted) {
                     if (!m_worker->cache.count(f) && !m_worker->unavailable.count(f)) {
                         missing = f;
@@ -656,14 +666,7 @@ void FrameStepWorker::Aim(LONGLONG target, double rate)
         m_shared->target = target;
         m_shared->rate = rate;
         ++m_shared->planVersion;
-        // Frames no longer due go at once.
-        const auto wanted = m_shared->Wanted();
-        for (auto it = m_shared->cache.begin(); it != m_shared->cache.end();) {
-            if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end())
-                it = m_shared->cache.erase(it);
-            else
-                ++it;
-        }
+        // The worker drops the frames no longer due: freeing them is no work for this thread.
     }
     m_shared->wake.notify_all();
 }
