@@ -239,8 +239,8 @@ HRESULT CMediaPlayView::StepFrames()
     if (!step.atBound && !m_multi)
         return StepFromWorker(doc, step.frame);
 
-    // The bound (and every step of a grid pane): the player itself shows it; the last stepped
-    // frame stays on show until the player has its frame.
+    // The bound: the player itself shows it (and the end handling goes on from its position);
+    // the last stepped frame stays on show until the player has its frame.
     m_playerBehind = false;
     const HRESULT hr = m_player->SeekToFrame(step.frame);
     if (FAILED(hr))
