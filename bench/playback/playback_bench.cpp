@@ -1,8 +1,10 @@
 // Timer-driven stepping of the video view on a 1080p H.264 recording (keyframe every 30 frames,
-// B-frames), against bare GStreamer seeks doing the same steps in the same run:
-//   - at -1x, the share of ticks whose frame is on show by the next tick;
-//   - at 32x forward and backward, the share of steps that finish within the timer period;
-//   - the longest time one step blocked the user-interface thread.
+// B-frames), against bare GStreamer accurate seeks doing the same steps in the same run:
+//   - at -1x and at 32x forward and backward, the share of ticks that show a new frame that is due
+//     (the frame on show checked by its barcode), over the whole run and after the first frame;
+//     for the bare pipeline the share of seeks that finish within the timer period;
+//   - the longest time one tick (or the play command's first step) held the user-interface thread;
+//   - one-frame steps back at -1x, unpaced: the mean time until each frame is on show.
 // Prints the figures and the ratios ours / bare. Not a test: no goal is checked here.
 
 #include "FrameBarcode.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,18 +52,19 @@ template <typename Done> bool WaitFor(Done done, int ms)
     return true;
 }
 
-int ShownIndex(CGraphPlayer* player)
+// The frame the view shows (a stepped frame or the player's), by its barcode.
+int ShownIndex(CMediaPlayView& view)
 {
     QImage image;
-    if (!player->GetWindowlessControl() || player->GetWindowlessControl()->GetCurrentImage(&image) != S_OK
-        || image.isNull())
+    if (view.GetCurrentImage(IMediaPlayView::kSingleView, &image) != S_OK || image.isNull())
         return -1;
     return videogen::ReadBarcode(
         image.width(), image.height(), [&](int x, int y) { return qGray(image.pixel(x, y)); });
 }
 
-// The video view with each tick measured: before the step, whether the frame the previous tick
-// asked for is on show; the step itself, timed.
+// The video view with each stepping tick measured: whether it showed a new frame (the one the
+// stepping rules make due next: the tick only moves the position to the frame it shows), whether
+// the picture on show is that frame, and how long the tick took.
 class BenchView : public CMediaPlayView
 {
 public:
@@ -68,37 +72,70 @@ public:
 
     void OnTimer(platform::UINT_PTR id) override
     {
-        if (id == ID_TIMER_FRAME && requested >= 0) {
-            ++checked;
-            if (ShownIndex(GetPlayer()) == std::min<LONGLONG>(requested, kFrames - 1))
-                ++onTime;
-        }
+        const bool stepping = id == ID_TIMER_FRAME && GetPlayState() == PlayViewPlaying;
+        const LONGLONG before = GetDocument()->GetCurrentFrame();
         QElapsedTimer t;
         t.start();
         CMediaPlayView::OnTimer(id);
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         longest = std::max(longest, ms);
-        requested = GetDocument()->GetCurrentFrame();
+        if (!stepping)
+            return;
+        // A tick that reached the bound hands over to the player, which seeks there.
+        const bool bound = GetPlayState() != PlayViewPlaying;
+        (bound ? longestBound : longestStep) = std::max(bound ? longestBound : longestStep, ms);
+        ++ticks;
+        if (shownAny)
+            ++ticksAfterFirst;
+        const LONGLONG now = GetDocument()->GetCurrentFrame();
+        if (now == before)
+            return;
+        ++moved;
+        if (shownAny)
+            ++movedAfterFirst;
+        else
+            firstMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
+        shownAny = true;
+        if (bound)
+            GetPlayer()->WaitUntilSettled(10000);
+        if (ShownIndex(*this) != std::min<LONGLONG>(now, kFrames - 1))
+            ++wrong;
     }
 
     void Reset()
     {
-        requested = -1;
-        checked = 0;
-        onTime = 0;
+        ticks = moved = ticksAfterFirst = movedAfterFirst = wrong = 0;
+        shownAny = false;
+        firstMs = 0;
+        sinceStart.start();
     }
 
-    LONGLONG requested = -1;
-    int checked = 0;
-    int onTime = 0;
+    int ticks = 0;
+    int moved = 0;
+    int ticksAfterFirst = 0;
+    int movedAfterFirst = 0;
+    int wrong = 0;
+    bool shownAny = false;
+    double firstMs = 0;
     double longest = 0;
+    double longestStep = 0; // ticks that showed a frame of the worker or waited for it
+    double longestBound = 0; // ticks that reached the bound
+    QElapsedTimer sinceStart;
 };
 
 struct Result {
     int ticks = 0;
     int good = 0;
+    int ticksAfterFirst = 0;
+    int goodAfterFirst = 0;
+    int wrong = 0;
+    double firstMs = 0;
     double longestMs = 0;
+    double longestStepMs = 0;
+    double longestBoundMs = 0;
+    double totalMs = 0;
     double Share() const { return ticks ? 100.0 * good / ticks : 0; }
+    double ShareAfterFirst() const { return ticksAfterFirst ? 100.0 * goodAfterFirst / ticksAfterFirst : 0; }
 };
 
 // Steps the view from `from` at `rate` on its timer until it reaches an end, `runs` times.
@@ -106,6 +143,8 @@ Result RunView(BenchView& view, CQuorvelDoc& doc, double rate, LONGLONG from, in
 {
     Result r;
     view.longest = 0;
+    view.longestStep = 0;
+    view.longestBound = 0;
     for (int run = 0; run < runs; ++run) {
         view.PausePlayback();
         doc.SetSteppingFlag(0);
@@ -114,18 +153,63 @@ Result RunView(BenchView& view, CQuorvelDoc& doc, double rate, LONGLONG from, in
         doc.SetCurrentFrame(from);
         view.SetPlayRate(rate);
         view.Reset();
-        view.StepFrames(); // the first step arms the timer
-        view.requested = doc.GetCurrentFrame();
+        // The first step, as play gives it where the graph cannot play the rate itself (this
+        // file's graph could: the step is asked for directly); it arms the timer.
+        QElapsedTimer first;
+        first.start();
+        view.StepFrames();
+        view.longest = std::max(view.longest, static_cast<double>(first.nsecsElapsed()) / 1e6);
         WaitFor([&] { return view.GetPlayState() != PlayViewPlaying; }, 120000);
-        // The tick after the end shows whether the last step landed in time.
-        QElapsedTimer settle;
-        settle.start();
-        WaitFor([&] { return settle.elapsed() > kPeriodMs + 5; }, kPeriodMs + 50);
         view.PausePlayback();
-        r.ticks += view.checked;
-        r.good += view.onTime;
+        r.ticks += view.ticks;
+        r.good += view.moved;
+        r.ticksAfterFirst += view.ticksAfterFirst;
+        r.goodAfterFirst += view.movedAfterFirst;
+        r.wrong += view.wrong;
+        r.firstMs = std::max(r.firstMs, view.firstMs);
     }
     r.longestMs = view.longest;
+    r.longestStepMs = view.longestStep;
+    r.longestBoundMs = view.longestBound;
+    return r;
+}
+
+// One-frame steps back at -1x, unpaced: each step asked again until its frame is on show.
+Result StepBackView(BenchView& view, CQuorvelDoc& doc, LONGLONG from, int steps)
+{
+    Result r;
+    view.PausePlayback();
+    doc.SetSteppingFlag(0);
+    view.SeekChecked(from);
+    view.GetPlayer()->WaitUntilSettled(10000);
+    doc.SetCurrentFrame(from);
+    view.SetPlayRate(-1.0);
+    for (int i = 1; i <= steps; ++i) {
+        QElapsedTimer t;
+        t.start();
+        while (view.StepFrames() == CMediaPlayView::kStepPending)
+            QThread::usleep(200);
+        view.KillTimer(ID_TIMER_FRAME);
+        r.totalMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+        ++r.ticks;
+        if (ShownIndex(view) != from - i)
+            ++r.wrong;
+    }
+    view.PausePlayback();
+    return r;
+}
+
+Result StepBackBare(BarePipeline& bare, LONGLONG from, int steps)
+{
+    Result r;
+    bare.SeekAndWait(from * kFrameTime * 100 + kFrameTime * 50);
+    for (int i = 1; i <= steps; ++i) {
+        QElapsedTimer t;
+        t.start();
+        bare.SeekAndWait((from - i) * kFrameTime * 100 + kFrameTime * 50);
+        r.totalMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+        ++r.ticks;
+    }
     return r;
 }
 
@@ -148,6 +232,7 @@ Result RunBare(BarePipeline& bare, double rate, LONGLONG from, int runs)
             if (ms <= kPeriodMs)
                 ++r.good;
             r.longestMs = std::max(r.longestMs, ms);
+            r.totalMs += ms;
             if (p <= 0 || p >= kFrames)
                 break;
         }
@@ -155,11 +240,20 @@ Result RunBare(BarePipeline& bare, double rate, LONGLONG from, int runs)
     return r;
 }
 
+void PrintHeader()
+{
+    std::printf("%-14s | %5s %7s %9s %7s %6s %9s %8s %8s | %7s %6s %9s | %6s %6s\n", "case", "ticks", "new %",
+        "after 1st", "1st ms", "wrong", "block ms", "in step", "at end", "bare %", "seeks", "bare ms",
+        "share", "block");
+}
+
+// Ratios: ours / bare of the share on time, and the longest block of the user-interface thread
+// per tick against the longest bare seek (which a view that seeks on its own thread would block).
 void Print(const char* name, const Result& ours, const Result& bare)
 {
-    std::printf("%-22s ours %5.1f%% of %4d ticks, longest step %6.1f ms | bare %5.1f%% of %4d seeks, "
-                "longest %6.1f ms | share ratio %.2f, longest ratio %.2f\n",
-        name, ours.Share(), ours.ticks, ours.longestMs, bare.Share(), bare.ticks, bare.longestMs,
+    std::printf("%-14s | %5d %6.1f%% %8.1f%% %7.0f %6d %9.2f %8.2f %8.2f | %6.1f%% %6d %9.1f | %6.2f %6.3f\n",
+        name, ours.ticks, ours.Share(), ours.ShareAfterFirst(), ours.firstMs, ours.wrong, ours.longestMs,
+        ours.longestStepMs, ours.longestBoundMs, bare.Share(), bare.ticks, bare.longestMs,
         bare.Share() > 0 ? ours.Share() / bare.Share() : 0.0,
         bare.longestMs > 0 ? ours.longestMs / bare.longestMs : 0.0);
 }
@@ -176,8 +270,8 @@ int main(int argc, char** argv)
     }
     std::printf("file: %s (1920x1080 H.264 + AAC, %d frames, 25 fps, keyframe every 30, B-frames)\n",
         qPrintable(path), kFrames);
-    std::printf("timer period %d ms; a tick is on time when the frame its step asked for is on show by "
-                "the next tick\n",
+    std::printf("timer period %d ms; a tick is on time when it shows a new frame that is due (goal >= 95%%), "
+                "block = longest time one tick held the user-interface thread (goal < 16 ms)\n",
         kPeriodMs);
 
     CQuorvelDoc doc;
@@ -196,6 +290,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    PrintHeader();
     const Result oursBack = RunView(view, doc, -1.0, 120, 1);
     const Result bareBack = RunBare(bare, -1.0, 120, 1);
     Print("-1x from 120", oursBack, bareBack);
@@ -205,5 +300,14 @@ int main(int argc, char** argv)
     const Result oursRev = RunView(view, doc, -32.0, kFrames - 1, 10);
     const Result bareRev = RunBare(bare, -32.0, kFrames - 1, 10);
     Print("32x backward", oursRev, bareRev);
+
+    const int steps = 40;
+    const Result oursStep = StepBackView(view, doc, 119, steps);
+    const Result bareStep = StepBackBare(bare, 119, steps);
+    std::printf(
+        "\none-frame steps back from 119 at -1x, unpaced, %d steps: view %.2f ms per step (wrong %d), "
+        "bare accurate seek %.2f ms, ratio %.2f (goal <= 0.3)\n",
+        steps, oursStep.totalMs / steps, oursStep.wrong, bareStep.totalMs / steps,
+        bareStep.totalMs > 0 ? oursStep.totalMs / bareStep.totalMs : 0.0);
     return 0;
 }

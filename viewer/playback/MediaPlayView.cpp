@@ -81,6 +81,11 @@ void CMediaPlayView::KillFrameTimer()
 {
     m_timerRunning = FALSE;
     KillTimer(ID_TIMER_FRAME);
+    // Stepping pauses or stops here: what follows starts from the frame on show.
+    SyncPlayerToSteppedFrame();
+    // The grid steps its panes' players; the worker's decoder and cache are not kept meanwhile.
+    if (m_multi)
+        CloseStepWorker();
 }
 
 void CMediaPlayView::PublishFrame(LONGLONG frame)
@@ -128,6 +133,8 @@ void CMediaPlayView::RedrawNow()
 
 HRESULT CMediaPlayView::OpenCurrent()
 {
+    // Another recording (or the same one again): nothing stepped on the old one stays.
+    CloseStepWorker();
     if (m_multi)
         SetLayout(FALSE, 1, TRUE);
     KillFrameTimer();
@@ -168,6 +175,7 @@ void CMediaPlayView::CloseMedia(BOOL showProgress)
     SetLayout(FALSE, 1, showProgress);
     m_viewState = PlayViewClosed;
     m_stepper.Reset();
+    CloseStepWorker();
     m_player->ReleaseGraph();
     RedrawNow();
 }
@@ -191,6 +199,8 @@ HRESULT CMediaPlayView::StartPlayback()
             doc->SetSteppingFlag(0);
         [[fallthrough]];
     case FrameStepper::PlayMode::NativeAnyRate:
+        // The graph plays on from the frame the user sees.
+        SyncPlayerToSteppedFrame();
         m_player->SetRate(m_rate);
         return m_player->Run();
     case FrameStepper::PlayMode::Stepped:
@@ -219,9 +229,19 @@ HRESULT CMediaPlayView::StepFrames()
             return pause;
     }
 
+    // The frame on show: the stepped one, or the player's.
     LONGLONG f = 0;
-    m_player->GetCurrentFrame(&f);
+    if (m_playerBehind)
+        f = m_stepFrame;
+    else
+        m_player->GetCurrentFrame(&f);
     const FrameStepper::Step step = FrameStepper::Next(f, m_rate, doc->GetFrameCount());
+    if (!step.atBound && !m_multi)
+        return StepFromWorker(doc, step.frame);
+
+    // The bound: the player itself shows it (and the end handling goes on from its position);
+    // the last stepped frame stays on show until the player has its frame.
+    m_playerBehind = false;
     const HRESULT hr = m_player->SeekToFrame(step.frame);
     if (FAILED(hr))
         return FailedStep(hr);
@@ -237,6 +257,91 @@ HRESULT CMediaPlayView::StepFrames()
     doc->UpdateAllViews(this, 0, nullptr);
     m_viewState = PlayViewPlaying;
     return hr;
+}
+
+HRESULT CMediaPlayView::StepFromWorker(CQuorvelDoc* doc, LONGLONG frame)
+{
+    platform::media::FrameStepWorker* worker = StepWorkerForCurrent(doc);
+    if (!worker)
+        return FailedStep(E_UNEXPECTED);
+    // The view steps from now on, whether or not this tick has its frame.
+    doc->SetSteppingFlag(1);
+    m_viewState = PlayViewPlaying;
+    worker->Aim(frame, m_rate);
+    QImage image;
+    switch (worker->Take(frame, &image)) {
+    case platform::media::FrameStepWorker::TakeStatus::Pending:
+        return kStepPending;
+    case platform::media::FrameStepWorker::TakeStatus::Failed:
+        return FailedStep(E_FAIL);
+    case platform::media::FrameStepWorker::TakeStatus::Ready:
+        break;
+    }
+    m_stepper.StepSucceeded();
+    m_stepImage = std::move(image);
+    m_stepFrame = frame;
+    m_playerBehind = true;
+    // The worker moves on to the frame after this one at once.
+    const FrameStepper::Step next = FrameStepper::Next(frame, m_rate, doc->GetFrameCount());
+    if (!next.atBound)
+        worker->Aim(next.frame, m_rate);
+    update();
+    doc->SetCurrentFrame(frame);
+    doc->UpdateAllViews(this, 0, nullptr);
+    return S_OK;
+}
+
+platform::media::FrameStepWorker* CMediaPlayView::StepWorkerForCurrent(CQuorvelDoc* doc)
+{
+    const QString path = doc->GetCurrentPath();
+    if (path.isEmpty())
+        return nullptr;
+    if (!m_stepWorker)
+        m_stepWorker = std::make_unique<platform::media::FrameStepWorker>();
+    // Opened once per recording; one that failed is not started again on every tick.
+    if (m_stepWorkerFile != path) {
+        platform::media::FrameStepWorker::Options options;
+        options.frameSize = size();
+        m_stepWorker->Open(path, m_player->GetFrameTime(), options);
+        m_stepWorkerFile = path;
+    } else if (m_stepWorker->IsOpen()) {
+        m_stepWorker->SetFrameSize(size());
+    }
+    return m_stepWorker.get();
+}
+
+void CMediaPlayView::CloseStepWorker()
+{
+    ForgetSteppedFrame();
+    if (m_stepWorker)
+        m_stepWorker->Close();
+    m_stepWorkerFile.clear();
+}
+
+void CMediaPlayView::SyncPlayerToSteppedFrame()
+{
+    if (!m_playerBehind)
+        return;
+    m_playerBehind = false;
+    // The stepped picture stays on show until the player has this frame too.
+    m_player->SeekToFrame(m_stepFrame);
+}
+
+void CMediaPlayView::ForgetSteppedFrame()
+{
+    m_playerBehind = false;
+    m_stepImage = QImage();
+    m_stepFrame = -1;
+}
+
+bool CMediaPlayView::SteppedFrameOnShow()
+{
+    if (m_stepImage.isNull())
+        return false;
+    if (m_playerBehind || m_player->WaitUntilSettled(0) != S_OK)
+        return true;
+    ForgetSteppedFrame();
+    return false;
 }
 
 HRESULT CMediaPlayView::FailedStep(HRESULT hr)
@@ -257,7 +362,9 @@ void CMediaPlayView::OnTimer(platform::UINT_PTR id)
         return;
     }
     CQuorvelDoc* doc = GetDocument();
-    CGraphPlayer* source = m_multi ? PanePositionPlayer() : m_player.get();
+    // While the single layout shows stepped frames, the player stands still behind them: the
+    // position is the stepped frame, which the step itself publishes.
+    CGraphPlayer* source = m_multi ? PanePositionPlayer() : m_playerBehind ? nullptr : m_player.get();
     LONGLONG frame = 0;
     if (doc && source && SUCCEEDED(source->GetCurrentFrame(&frame)) && frame != doc->GetCurrentFrame())
         PublishFrame(frame);
@@ -290,6 +397,8 @@ HRESULT CMediaPlayView::StopPlayback()
     CQuorvelDoc* doc = GetDocument();
     if (doc && doc->GetSteppingFlag())
         doc->SetSteppingFlag(0);
+    // Back to the start: the player goes there itself.
+    ForgetSteppedFrame();
     KillFrameTimer();
     HRESULT hr = S_OK;
     if (m_multi) {
@@ -309,11 +418,13 @@ HRESULT CMediaPlayView::SeekChecked(LONGLONG frame)
 {
     if (frame < 0 || frame > m_player->GetFrameCount())
         return E_UNEXPECTED;
+    ForgetSteppedFrame();
     return m_player->SeekToFrame(frame);
 }
 
 HRESULT CMediaPlayView::GoToStart()
 {
+    ForgetSteppedFrame();
     const HRESULT hr = m_multi ? SeekPanesToStart() : m_player->SeekToFrame(0);
     if (SUCCEEDED(hr)) {
         PausePlayback();
@@ -324,6 +435,7 @@ HRESULT CMediaPlayView::GoToStart()
 
 HRESULT CMediaPlayView::GoToEnd()
 {
+    ForgetSteppedFrame();
     const LONGLONG count = m_player->GetFrameCount();
     const HRESULT hr = m_multi ? SeekPanesToEnd() : SeekChecked(count);
     if (SUCCEEDED(hr)) {
@@ -413,6 +525,8 @@ void CMediaPlayView::OnUpdate(platform::View* sender, LPARAM, QObject*)
     CQuorvelDoc* doc = GetDocument();
     if (!doc)
         return;
+    // The player shows the new position itself.
+    ForgetSteppedFrame();
     if (m_resyncGuard) {
         m_savedPlayerState = m_player->GetState();
         m_resyncGuard = FALSE;

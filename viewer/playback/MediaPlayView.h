@@ -19,6 +19,7 @@
 
 #include "links/QuorvelView.h"
 #include "links/ViewLinks.h"
+#include "platform/media/FrameStepWorker.h"
 #include "playback/FrameStepper.h"
 #include "playback/GraphEventCallback.h"
 #include "playback/GraphPlayer.h"
@@ -71,8 +72,13 @@ public:
     void SetLayout(BOOL multi, int paneCount, BOOL showProgress);
     // Repaints the video or every pane (the frame calls it after it moved or was resized).
     void RepaintAll();
-    // One step of timer-driven playback.
+    // One step of timer-driven playback. In the single layout the frames come from a stepping
+    // worker that decodes them ahead on its own thread; kStepPending when the frame due is not
+    // decoded yet (nothing changes this tick; a later tick asks again).
     HRESULT StepFrames();
+    static constexpr HRESULT kStepPending = S_FALSE;
+    // The longest a capture waits for the player to show the frame that stepping stopped on.
+    static constexpr DWORD kSettleWaitMs = 10000;
     // What happens when playback reaches the start or the end of the recording.
     void AdvanceClip();
     // Seeks this view's player when 0 <= frame <= its frame count, else E_UNEXPECTED.
@@ -94,6 +100,9 @@ public:
     // Store the member only (used on new panes).
     void SetRateValue(double rate) { m_rate = rate; }
     void SetPaneCount(int count) { m_paneCount = count; }
+
+    // The worker that decodes the single layout's steps (null until the first step).
+    platform::media::FrameStepWorker* GetStepWorker() const { return m_stepWorker.get(); }
 
     // Period of the frame timer in milliseconds (from the frame time of the last open).
     int GetTimerPeriod() const { return m_timerPeriod; }
@@ -166,6 +175,20 @@ protected:
 
     // A step whose seek failed: pauses and stops the timer when the stepper gives up.
     HRESULT FailedStep(HRESULT hr);
+    // The single layout's step between the bounds: the frame from the stepping worker.
+    HRESULT StepFromWorker(CQuorvelDoc* doc, LONGLONG frame);
+    // The stepping worker for the current recording, opened when missing (null without one).
+    platform::media::FrameStepWorker* StepWorkerForCurrent(CQuorvelDoc* doc);
+    // Closes the stepping worker and forgets the frames it showed.
+    void CloseStepWorker();
+    // The player goes to the stepped frame on show (one accurate seek), so that what comes next
+    // (play, capture, the grid) starts from what the user sees.
+    void SyncPlayerToSteppedFrame();
+    // The player's picture is made current by other means: the stepped frame is no longer shown.
+    void ForgetSteppedFrame();
+    // Whether the picture on show is the stepping worker's rather than the player's; drops it
+    // once the player shows the same frame.
+    bool SteppedFrameOnShow();
 
     // The state a layout change leaves: paused, or nothing open.
     PlayViewState StillState() const;
@@ -188,4 +211,12 @@ protected:
     BOOL m_resyncGuard = TRUE;
     PlayerState m_savedPlayerState = PlayerClosed;
     FrameStepper m_stepper;
+    // Stepping in the single layout: the worker, the file it was opened for (it is not opened
+    // again for that file, so a worker that failed keeps failing), and the frame on show.
+    std::unique_ptr<platform::media::FrameStepWorker> m_stepWorker;
+    QString m_stepWorkerFile;
+    QImage m_stepImage;
+    LONGLONG m_stepFrame = -1;
+    // The player still stands where stepping started: the stepped frame is what the user sees.
+    bool m_playerBehind = false;
 };

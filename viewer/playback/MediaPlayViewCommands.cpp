@@ -39,6 +39,10 @@ void CMediaPlayView::OnViewOriginalImage()
         platform::ShowAppMessage(this, QString::fromUtf8(kNoContent), MB_ICONINFORMATION);
         return;
     }
+    // Paused from stepping, the player is on its way to the stepped frame: the original picture
+    // is taken once it is there.
+    if (SteppedFrameOnShow())
+        m_player->WaitUntilSettled(kSettleWaitMs);
     QImage image;
     platform::media::WindowlessControl* windowless = m_player->GetWindowlessControl();
     if (!windowless || windowless->GetCurrentImage(&image) != S_OK || image.isNull()) {

@@ -30,6 +30,15 @@ HRESULT CMediaPlayView::GetCurrentImage(int pane, QImage* image)
     CGraphPlayer* player = PlayerOf(*this, m_panes, pane);
     if (!image)
         return E_POINTER;
+    if (pane == kSingleView && SteppedFrameOnShow()) {
+        // While stepping goes on, the stepped frame is the picture; once stepping stopped, the
+        // player is on its way to the same frame at full size.
+        if (m_playerBehind) {
+            *image = m_stepImage.copy();
+            return S_OK;
+        }
+        player->WaitUntilSettled(kSettleWaitMs);
+    }
     if (!player || !player->HasWindowlessControl())
         return E_FAIL;
     return player->GetWindowlessControl()->GetCurrentImage(image);
@@ -42,6 +51,10 @@ HRESULT CMediaPlayView::GetMediaTime(int pane, std::int64_t* time)
         return E_POINTER;
     if (!player)
         return E_UNEXPECTED;
+    if (pane == kSingleView && m_playerBehind) {
+        *time = m_stepFrame * player->GetFrameTime();
+        return S_OK;
+    }
     LONGLONG t = 0;
     const HRESULT hr = player->GetMediaTime(&t);
     if (SUCCEEDED(hr))
@@ -56,6 +69,10 @@ HRESULT CMediaPlayView::GetCurrentFrame(int pane, std::int64_t* frame)
         return E_POINTER;
     if (!player)
         return E_UNEXPECTED;
+    if (pane == kSingleView && m_playerBehind) {
+        *frame = m_stepFrame;
+        return S_OK;
+    }
     LONGLONG f = 0;
     const HRESULT hr = player->GetCurrentFrame(&f);
     if (SUCCEEDED(hr))

@@ -32,6 +32,12 @@ void CMediaPlayView::OnPaint(QPainter& painter)
     CQuorvelDoc* doc = GetDocument();
     if (doc && doc->GetCurrentIndex() >= 0 && m_player && m_player->GetState() != PlayerClosed
         && m_player->HasWindowlessControl()) {
+        // A stepped frame fills the video rectangle as the player's picture does.
+        if (SteppedFrameOnShow()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(rect(), m_stepImage);
+            return;
+        }
         m_player->PaintVideo(&painter);
         return;
     }

@@ -10,12 +10,18 @@
 #include "platform/PopupMenu.h"
 #include "playback/BitmapSlider.h"
 #include "playback/CapturedFrame.h"
+#include "playback/MultiPlayView.h"
 #include "playback/PlaybackBitmaps.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 using namespace playback_test;
 using quorvel_test::TestVideo;
@@ -183,15 +189,15 @@ TEST(MediaPlayView, SteppingSequencesReadBackByBarcode)
         // The steps of the timer, taken by hand so that each frame can be read before the next
         // (the first one pauses the graph and arms the timer, which is stopped again).
         for (size_t i = 0; i < c.steps.size(); ++i) {
-            const HRESULT hr = video->StepFrames();
+            const HRESULT hr = StepShown(video);
             video->KillTimer(ID_TIMER_FRAME);
-            ASSERT_TRUE(SUCCEEDED(hr)) << i;
+            ASSERT_EQ(hr, S_OK) << i;
             EXPECT_EQ(doc.GetCurrentFrame(), c.steps[i]) << i;
             EXPECT_EQ(doc.GetSteppingFlag(), 1);
             EXPECT_EQ(video->GetPlayState(), PlayViewPlaying);
-            EXPECT_EQ(ShownFrame(video->GetPlayer()), c.steps[i]) << i;
-            LONGLONG current = -1;
-            ASSERT_EQ(video->GetPlayer()->GetCurrentFrame(&current), S_OK);
+            EXPECT_EQ(ShownFrame(video), c.steps[i]) << i;
+            std::int64_t current = -1;
+            ASSERT_EQ(video->GetCurrentFrame(IMediaPlayView::kSingleView, &current), S_OK);
             EXPECT_EQ(current, c.steps[i]);
         }
         const HRESULT last = video->StepFrames();
@@ -313,10 +319,11 @@ TEST(MediaPlayView, AStepThatCannotSeekTriesAgainAndThenGivesUp)
     OneRecording r(30);
     CMediaPlayView* video = r.frame.video;
     video->SetPlayRate(2.0);
-    ASSERT_TRUE(SUCCEEDED(video->StepFrames()));
-    // The graph goes behind the view's back: every seek now fails.
-    video->GetPlayer()->ReleaseGraph();
-    EXPECT_EQ(video->StepFrames(), VFW_E_WRONG_STATE);
+    ASSERT_EQ(StepShown(video), S_OK);
+    // The decoder that steps goes behind the view's back: every step now fails.
+    ASSERT_NE(video->GetStepWorker(), nullptr);
+    video->GetStepWorker()->Close();
+    EXPECT_EQ(video->StepFrames(), E_FAIL);
     // The next tick tries again.
     EXPECT_EQ(video->GetPlayState(), PlayViewPlaying);
     EXPECT_TRUE(video->IsTimerActive(ID_TIMER_FRAME));
@@ -324,6 +331,109 @@ TEST(MediaPlayView, AStepThatCannotSeekTriesAgainAndThenGivesUp)
     EXPECT_FALSE(video->IsTimerRunning());
     EXPECT_FALSE(video->IsTimerActive(ID_TIMER_FRAME));
     EXPECT_EQ(r.frame.doc.GetCurrentFrame(), 2);
+}
+
+TEST(MediaPlayView, ATickNeverWaitsForTheFrameDue)
+{
+    OneRecording r(30);
+    CMediaPlayView* video = r.frame.video;
+    CQuorvelDoc& doc = r.frame.doc;
+    video->SetPlayRate(2.0);
+    ASSERT_EQ(StepShown(video), S_OK);
+    ASSERT_EQ(doc.GetCurrentFrame(), 2);
+
+    // The decoding thread is held inside its work before the next frames reach its cache.
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first { true };
+    std::atomic<bool> heldTooLong { false };
+    platform::media::FrameStepWorker* worker = video->GetStepWorker();
+    ASSERT_NE(worker, nullptr);
+    // Frames already decoded ahead are dropped by a jump, so that the next ones must be decoded.
+    ASSERT_EQ(video->SeekChecked(20), S_OK);
+    doc.SetCurrentFrame(20);
+    worker->SetFrameHook([&](LONGLONG) {
+        if (!first.exchange(false))
+            return;
+        entered.set_value();
+        if (released.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            heldTooLong = true;
+    });
+    // Ticks meanwhile show nothing new, count no failure and keep playing.
+    EXPECT_EQ(video->StepFrames(), CMediaPlayView::kStepPending);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    for (int tick = 0; tick < FrameStepper::kMaxFailedSteps + 2; ++tick)
+        EXPECT_EQ(video->StepFrames(), CMediaPlayView::kStepPending) << tick;
+    EXPECT_EQ(doc.GetCurrentFrame(), 20);
+    EXPECT_EQ(video->GetPlayState(), PlayViewPlaying);
+    EXPECT_FALSE(heldTooLong);
+    release.set_value();
+    EXPECT_EQ(StepShown(video), S_OK);
+    EXPECT_EQ(doc.GetCurrentFrame(), 22);
+    EXPECT_EQ(ShownFrame(video), 22);
+    video->PausePlayback();
+}
+
+TEST(MediaPlayView, StepsStopOnTheFrameOnShow)
+{
+    // Whatever ends the steps, the player goes to the frame the user saw, and what comes next
+    // starts there.
+    enum class End { Pause, Grid, Capture, NativePlay };
+    for (const End end : { End::Pause, End::Grid, End::Capture, End::NativePlay }) {
+        SCOPED_TRACE(static_cast<int>(end));
+        OneRecording r(60);
+        CMediaPlayView* video = r.frame.video;
+        CQuorvelDoc& doc = r.frame.doc;
+        ASSERT_EQ(video->SeekChecked(40), S_OK);
+        doc.SetCurrentFrame(40);
+        video->SetPlayRate(-4.0);
+        // The timer stays armed; the event loop does not run until one of the ends below.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(StepShown(video), S_OK);
+        ASSERT_EQ(doc.GetCurrentFrame(), 28);
+        ASSERT_EQ(ShownFrame(video), 28);
+        PositionObserver observer(&doc);
+
+        std::int64_t captured = -1;
+        QImage capturedImage;
+        SetCapturedFrameHandler([&](QWidget*, const QImage& image, std::int64_t frame) {
+            captured = frame;
+            capturedImage = image;
+        });
+        switch (end) {
+        case End::Pause:
+            EXPECT_TRUE(SUCCEEDED(video->PausePlayback()));
+            EXPECT_EQ(ShownFrame(video->GetPlayer()), 28);
+            break;
+        case End::Grid:
+            video->SetLayout(TRUE, 4, FALSE);
+            ASSERT_TRUE(video->IsMultiView());
+            EXPECT_EQ(doc.GetCurrentFrame(), 28);
+            EXPECT_EQ(ShownFrame(video->GetPane(0)->GetPlayer()), 28);
+            EXPECT_EQ(ShownFrame(video->GetPane(3)->GetPlayer()), 31);
+            // The grid keeps no stepping decoder of the single layout.
+            EXPECT_FALSE(video->GetStepWorker()->IsOpen());
+            break;
+        case End::Capture:
+            video->OnViewOriginalImage();
+            EXPECT_EQ(captured, 28);
+            // The original picture, at the file's size.
+            EXPECT_EQ(capturedImage.size(), QSize(160, 120));
+            EXPECT_EQ(quorvel_test::ReadFrameIndex(capturedImage), 28);
+            break;
+        case End::NativePlay:
+            video->SetPlayRate(1.0);
+            ASSERT_TRUE(SUCCEEDED(video->StartPlayback()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.frames.empty(); }, 10000));
+            // It plays on from the frame on show, not from where stepping began.
+            EXPECT_GE(observer.frames.front(), 28);
+            EXPECT_LT(observer.frames.front(), 40);
+            break;
+        }
+        SetCapturedFrameHandler(nullptr);
+        video->PausePlayback();
+    }
 }
 
 TEST(MediaPlayView, ContinuousPlayAcrossTheRecordingsOfACard)

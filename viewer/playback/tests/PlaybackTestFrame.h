@@ -13,9 +13,11 @@
 #include "testing/NullMainFrame.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <string>
@@ -145,6 +147,31 @@ inline quorvel_test::VideoSpec SmallVideo(int frames, const char* container = "a
     spec.height = 120;
     spec.audio = false;
     return spec;
+}
+
+// One step of the frame timer taken by hand. While the stepping worker is still decoding the frame
+// due, the step is asked again, as the next ticks would ask (the event loop does not run
+// meanwhile, so the frame timer adds no steps of its own).
+inline HRESULT StepShown(CMediaPlayView* video)
+{
+    HRESULT hr = video->StepFrames();
+    QElapsedTimer waited;
+    waited.start();
+    while (hr == CMediaPlayView::kStepPending && waited.elapsed() < 60000) {
+        QThread::msleep(2);
+        hr = video->StepFrames();
+    }
+    return hr;
+}
+
+// The frame the single view shows (a stepped frame or the player's), read from its barcode
+// (-1: none).
+inline int ShownFrame(CMediaPlayView* video)
+{
+    QImage image;
+    if (video->GetCurrentImage(IMediaPlayView::kSingleView, &image) != S_OK)
+        return -2;
+    return quorvel_test::ReadFrameIndex(image);
 }
 
 // The frame the player shows, read from its barcode once the graph has settled (-1: none).
