@@ -4,6 +4,8 @@
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/GraphShared.h"
 #include "platform/media/GstUtil.h"
+#include "platform/media/KeyFrameThinner.h"
+#include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/SourceFilter.h"
 #include "platform/media/VideoRenderer.h"
@@ -151,6 +153,7 @@ FilterGraph::~FilterGraph()
     }
     m_filters.clear();
     m_sources.clear();
+    m_thinner.reset();
     TearDownPipeline(m_pipeline);
     m_pipeline = nullptr;
 }
@@ -598,14 +601,53 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* position)
     return S_OK;
 }
 
+GstPad* FilterGraph::VideoDecoderSinkPad() const
+{
+    GstPad* pad = nullptr;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!pad && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_VIDEO_DECODER(element))
+            pad = gst_element_get_static_pad(element, "sink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return pad;
+}
+
+SeekChoice FilterGraph::PrepareSeek(double rate)
+{
+    // The keyframe interval matters only above normal speed: it is measured then, once.
+    if (std::fabs(rate) > 1.0 && !m_keyframeInterval && !m_sources.empty())
+        m_keyframeInterval = KeyframeProbe::Measure(m_sources.front()->Path(), 1000);
+    const LONGLONG tick = FrameTime();
+    const SeekChoice choice = SeekChoice::ForRate(rate, tick, m_keyframeInterval.value_or(0));
+    if (choice.mode == SeekChoice::Mode::KeyUnits) {
+        if (!m_thinner)
+            m_thinner = std::make_unique<KeyFrameThinner>();
+        if (GstPad* pad = VideoDecoderSinkPad()) {
+            m_thinner->Attach(pad);
+            gst_object_unref(pad);
+        }
+    }
+    if (m_thinner)
+        m_thinner->SetInterval(choice.decodeInterval);
+    return choice;
+}
+
 HRESULT FilterGraph::Seek(double rate, LONGLONG position)
 {
     m_steppingBack = false;
     if (auto video = ConnectedVideoRenderer())
         video->PrepareForRate(rate);
-    SetDecoderQos(std::fabs(rate) > 1.0);
+    const SeekChoice choice = PrepareSeek(rate);
+    // With key frames only, the thinner already keeps the decoder's work to what can be shown;
+    // its quality of service would only throw away frames that arrive in time.
+    SetDecoderQos(std::fabs(rate) > 1.0 && choice.mode == SeekChoice::Mode::Accurate);
     const gint64 at = position * gstutil::kHundredNs;
-    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const auto flags = static_cast<GstSeekFlags>(choice.SeekFlags());
     gboolean ok = FALSE;
     if (rate > 0)
         ok = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, at,
@@ -615,6 +657,7 @@ HRESULT FilterGraph::Seek(double rate, LONGLONG position)
             m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, at);
     if (!ok)
         return E_FAIL;
+    m_seekChoice = choice;
     m_lastSeek = position;
     return S_OK;
 }
