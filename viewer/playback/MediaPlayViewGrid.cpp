@@ -60,7 +60,11 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
 
     if (multi) {
         CreatePanes(start, hadGrid, showProgress);
+        // Behind the grid the view's own player keeps its place, state and frame count but lets
+        // its graph go: no decoding threads, no sound and no frames beside the panes'.
+        m_player->Suspend();
     } else {
+        m_player->Resume();
         m_player->PlaceVideo(nullptr);
         if (progress)
             progress->SetProgress(40);
@@ -222,9 +226,11 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
             player->SetBorderInset(TRUE);
             // Up to 25 players on one recording: one decoding thread each and no sound.
             player->SetCompactDecoding(true);
+            // In its cell before it opens: the pane's pipeline scales its frames to the cell from
+            // the first one on.
+            pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
             pane->OpenForPane();
             m_panes.push_back(pane);
-            pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
             pane->show();
             if (place) {
                 if (i == 0 && doc)

@@ -1,5 +1,6 @@
 #include "platform/media/FilterGraph.h"
 
+#include "platform/HeapPolicy.h"
 #include "platform/Message.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/GraphShared.h"
@@ -156,6 +157,9 @@ FilterGraph::~FilterGraph()
     m_thinner.reset();
     TearDownPipeline(m_pipeline);
     m_pipeline = nullptr;
+    // What the pipeline's threads freed goes back to the system now, not at some later
+    // allocation.
+    HeapPolicy::Trim();
 }
 
 void FilterGraph::SetCompact(bool compact)
@@ -249,8 +253,11 @@ HRESULT FilterGraph::RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void
         auto renderer = std::dynamic_pointer_cast<RendererFilter>(filter);
         if (!renderer || renderer->Accepts() != pin->Kind() || renderer->InputPin()->IsConnected())
             continue;
-        if (auto video = std::dynamic_pointer_cast<VideoRenderer>(renderer))
+        if (auto video = std::dynamic_pointer_cast<VideoRenderer>(renderer)) {
             video->SetConverterThreads(m_compact ? 1 : 0);
+            // A compact graph is one of many small pictures: it keeps only what it shows.
+            video->SetFitToDestination(m_compact);
+        }
         if (SUCCEEDED(renderer->LinkStream(m_pipeline, pad))) {
             pin->SetPeer(renderer->InputPin());
             renderer->InputPin()->SetPeer(pin);

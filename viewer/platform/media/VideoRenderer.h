@@ -56,6 +56,10 @@ public:
     void PrepareForRate(double rate);
     // Converter threads: 0 lets the converter use every core, 1 keeps it small (grid panes).
     void SetConverterThreads(int threads) { m_converterThreads = threads; }
+    // Frames scaled inside the pipeline to the size they are shown at (the video rectangle, or
+    // the clipping window before one is set), so that what the renderer keeps is no bigger than
+    // its place on the screen. Grid panes use it; set before the stream links.
+    void SetFitToDestination(bool fit) { m_fit = fit; }
     // Takes the next frame of the stream into the paused renderer (the previous frame in a
     // backward segment).
     bool StepOneFrame();
@@ -67,6 +71,9 @@ public:
 
 private:
     void OnFrameArrived();
+    // The size frames are scaled to when fitting (empty: not known yet).
+    QSize FitSize() const;
+    void ApplyFitSize();
 
     RenderingMode m_mode = RenderingMode::Windowed;
     AspectRatioMode m_aspect = AspectRatioMode::LetterBox;
@@ -79,6 +86,9 @@ private:
     GstElement* m_bin = nullptr;
     GstElement* m_queue = nullptr;
     GstElement* m_sink = nullptr;
+    GstElement* m_fitCaps = nullptr; // the capsfilter that sets the scaled size
+    QSize m_fitSize;
+    bool m_fit = false;
     int m_converterThreads = 0;
     GstPad* m_sourcePad = nullptr;
 };
