@@ -59,10 +59,11 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     m_panes.clear();
 
     if (multi) {
-        CreatePanes(start, hadGrid, showProgress);
         // Behind the grid the view's own player keeps its place, state and frame count but lets
-        // its graph go: no decoding threads, no sound and no frames beside the panes'.
+        // its graph go before the panes open: no decoding threads, no sound and no frames beside
+        // theirs.
         m_player->Suspend();
+        CreatePanes(start, hadGrid, showProgress);
     } else {
         m_player->Resume();
         m_player->PlaceVideo(nullptr);

@@ -4,6 +4,7 @@
 #include "platform/Message.h"
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/GraphShared.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/GstUtil.h"
 #include "platform/media/KeyFrameThinner.h"
 #include "platform/media/KeyframeProbe.h"
@@ -257,6 +258,15 @@ HRESULT FilterGraph::RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void
             video->SetConverterThreads(m_compact ? 1 : 0);
             // A compact graph is one of many small pictures: it keeps only what it shows.
             video->SetFitToDestination(m_compact);
+            if (m_compact) {
+                const QString path = source->Path();
+                video->SetOriginalFrameSource([path](long long time) {
+                    FrameGrabOptions options;
+                    options.size = QSize(); // the video's own size
+                    options.timeoutMs = MediaSettings::WaitLimitMs();
+                    return GrabFrameAt(path, time, options);
+                });
+            }
         }
         if (SUCCEEDED(renderer->LinkStream(m_pipeline, pad))) {
             pin->SetPeer(renderer->InputPin());

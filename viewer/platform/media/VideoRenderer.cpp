@@ -362,6 +362,22 @@ HRESULT VideoRenderer::GetCurrentImage(QImage* image)
 {
     if (!image)
         return E_POINTER;
+    long long shown = -1;
+    {
+        std::lock_guard lock(m_store->mutex);
+        if (m_store->frame.isNull())
+            return E_FAIL;
+        shown = m_store->streamTime;
+    }
+    // A fitted renderer keeps the picture at the size it is shown: the caller asks for the
+    // frame itself, which is decoded again from the file at its own size.
+    if (m_fit && m_original && shown >= 0) {
+        QImage original = m_original(shown);
+        if (!original.isNull()) {
+            *image = std::move(original);
+            return S_OK;
+        }
+    }
     std::lock_guard lock(m_store->mutex);
     if (m_store->frame.isNull())
         return E_FAIL;

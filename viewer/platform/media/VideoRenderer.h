@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace platform::media
@@ -60,6 +61,9 @@ public:
     // the clipping window before one is set), so that what the renderer keeps is no bigger than
     // its place on the screen. Grid panes use it; set before the stream links.
     void SetFitToDestination(bool fit) { m_fit = fit; }
+    // Where a fitted renderer finds the original of the frame on show for GetCurrentImage: a
+    // function of the frame's stream time (100 ns) giving the full-size picture (null: none).
+    void SetOriginalFrameSource(std::function<QImage(long long)> source) { m_original = std::move(source); }
     // Takes the next frame of the stream into the paused renderer (the previous frame in a
     // backward segment).
     bool StepOneFrame();
@@ -89,6 +93,7 @@ private:
     GstElement* m_fitCaps = nullptr; // the capsfilter that sets the scaled size
     QSize m_fitSize;
     bool m_fit = false;
+    std::function<QImage(long long)> m_original;
     int m_converterThreads = 0;
     GstPad* m_sourcePad = nullptr;
 };
