@@ -18,9 +18,9 @@ inline QString MakeBenchVideo(
         return path;
     QProcess gen;
     gen.start(videogen,
-        { QStringLiteral("--out"), path, QStringLiteral("--container"), container,
-            QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--frames"),
-            QString::number(frames), QStringLiteral("--fps"), QStringLiteral("25") });
+        { QStringLiteral("--out"), path, QStringLiteral("--container"), container, QStringLiteral("--size"),
+            QStringLiteral("1920x1080"), QStringLiteral("--frames"), QString::number(frames),
+            QStringLiteral("--fps"), QStringLiteral("25") });
     if (!gen.waitForFinished(600000) || gen.exitCode() != 0)
         return {};
     return path;

@@ -270,12 +270,13 @@ int main(int argc, char** argv)
                 bare = RunBare(native, rate);
                 ours = RunOurs(file.path, rate);
             }
-            const bool keyUnits = SeekChoice::ForRate(rate, static_cast<LONGLONG>(kFrameMs * 1e4), keyframes).mode
+            const bool keyUnits
+                = SeekChoice::ForRate(rate, static_cast<LONGLONG>(kFrameMs * 1e4), keyframes).mode
                 == SeekChoice::Mode::KeyUnits;
             std::printf("%+5.0fx | %-8s | %20.1f%%  %5d  %8.0f | %18.1f%%  %5d  %8.0f | %5.2f\n", rate,
-                keyUnits ? "key" : "accurate",
-                ours.score.share, ours.score.ticks, ours.score.startMs, bare.score.share, bare.score.ticks,
-                bare.score.startMs, bare.score.share > 0 ? ours.score.share / bare.score.share : 0.0);
+                keyUnits ? "key" : "accurate", ours.score.share, ours.score.ticks, ours.score.startMs,
+                bare.score.share, bare.score.ticks, bare.score.startMs,
+                bare.score.share > 0 ? ours.score.share / bare.score.share : 0.0);
             std::fflush(stdout);
         }
     }

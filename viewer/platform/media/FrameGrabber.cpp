@@ -116,8 +116,8 @@ GstElement* MakeVideoChain(QSize size)
     g_object_set(scale, "add-borders", FALSE, nullptr);
     GstCaps* caps = size.isEmpty()
         ? gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", nullptr)
-        : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT, size.width(),
-            "height", G_TYPE_INT, size.height(), nullptr);
+        : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
+            size.width(), "height", G_TYPE_INT, size.height(), nullptr);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
@@ -136,7 +136,8 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, Fram
     return GrabFrameAt(path, -1, options, status);
 }
 
-QImage GrabFrameAt(const QString& path, long long time, const FrameGrabOptions& options, FrameGrabStatus* status)
+QImage GrabFrameAt(
+    const QString& path, long long time, const FrameGrabOptions& options, FrameGrabStatus* status)
 {
     FrameGrabStatus ignored;
     if (!status)

@@ -43,7 +43,8 @@ GstPadProbeReturn OnVideoBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
     if (state.finished)
         return GST_PAD_PROBE_DROP;
     ++state.frames;
-    const GstClockTime pts = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer);
+    const GstClockTime pts
+        = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer);
     if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) && GST_CLOCK_TIME_IS_VALID(pts)) {
         if (!GST_CLOCK_TIME_IS_VALID(state.first)) {
             state.first = pts;
@@ -87,7 +88,8 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
     // Parsed pictures: video/x-h264 and the like, or image/jpeg in an MJPEG stream.
-    const gchar* name = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
+    const gchar* name
+        = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
     const bool video = g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/");
     if (caps)
         gst_caps_unref(caps);
@@ -98,8 +100,8 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
     gst_bin_add(GST_BIN(state->pipeline), sink);
     gst_element_sync_state_with_parent(sink);
     if (video)
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnVideoBuffer, new std::shared_ptr<ProbeState>(state),
-            DeleteStateRef);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnVideoBuffer,
+            new std::shared_ptr<ProbeState>(state), DeleteStateRef);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
@@ -129,8 +131,8 @@ LONGLONG KeyframeProbe::Measure(const QString& path, int timeoutMs)
     gst_object_unref(bus);
     LONGLONG interval = 0;
     if (gst_element_link(source, parse)) {
-        g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnPadAdded), new std::shared_ptr<ProbeState>(state),
-            DeleteStateRefClosure, GConnectFlags(0));
+        g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnPadAdded),
+            new std::shared_ptr<ProbeState>(state), DeleteStateRefClosure, GConnectFlags(0));
         if (gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
             std::unique_lock lock(state->mutex);
             state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->finished; });

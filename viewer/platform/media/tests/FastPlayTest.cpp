@@ -1,7 +1,7 @@
 // Fast native play: the seek chosen for each rate, the keyframe interval measured from the file,
 // and what reaches the screen at 32x, read back by barcode.
-#include "platform/media/FilterGraph.h"
 #include "platform/media/ClassRegistry.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/SeekChoice.h"
 #include "platform/media/VideoRenderer.h"
@@ -131,7 +131,8 @@ TEST(SeekChoice, RateTickAndKeyframeIntervalChooseTheSeek)
     EXPECT_EQ(SeekChoice::ForRate(32.0, kTick, kGop30).SeekFlags(),
         unsigned(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS
             | GST_SEEK_FLAG_TRICKMODE_NO_AUDIO));
-    EXPECT_EQ(SeekChoice::ForRate(2.0, kTick, kGop30).SeekFlags(), unsigned(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE));
+    EXPECT_EQ(SeekChoice::ForRate(2.0, kTick, kGop30).SeekFlags(),
+        unsigned(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE));
 }
 
 TEST(KeyframeProbe, MeasuresTheGroupOfPicturesFromTheFile)
