@@ -255,6 +255,15 @@ int main(int argc, char** argv)
     };
     for (const File& file : { File { "MP4 1080p H.264", mp4 }, File { "AVI 1080p MJPEG", avi } }) {
         const std::string native = QFile::encodeName(file.path).toStdString();
+        // Warm the file cache and the plugins for both sides.
+        {
+            BarePipeline warm(native);
+            warm.OpenToFirstFrame();
+            Owner owner;
+            owner.player.OpenMedia(file.path);
+            owner.player.Pause();
+            owner.player.WaitUntilSettled(10000);
+        }
         const LONGLONG keyframes = KeyframeProbe::Measure(file.path, 2000);
         std::printf("\n%s: %s (key frames %.2f s apart)\n", file.name, native.c_str(), keyframes / 1e7);
         std::printf("  rate | seek     | player: new frame due  ticks  start ms | bare: new frame due  ticks"
