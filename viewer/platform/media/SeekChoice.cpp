@@ -17,11 +17,7 @@ SeekChoice SeekChoice::ForRate(double rate, LONGLONG tick, LONGLONG keyframeInte
     const LONGLONG interval = keyframeInterval > 0 ? keyframeInterval : kDefaultKeyframeInterval;
     // Stream time that passes during one tick.
     const double span = speed * static_cast<double>(period);
-    // Backwards, the decoder decodes a whole group of pictures before it hands out the first of
-    // them: beyond 4x that is more than it makes in time, and accurate play shows nearly nothing,
-    // where key frames still show one picture every few ticks.
-    const bool backwardBeyondDecoding = rate < 0 && speed > kMaxAccurateBackward;
-    if (span < static_cast<double>(interval) && !backwardBeyondDecoding)
+    if (span < static_cast<double>(interval))
         return choice;
     choice.mode = Mode::KeyUnits;
     // Half a tick's span keeps at least one key frame in every tick (with the key frames kept

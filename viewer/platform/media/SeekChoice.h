@@ -5,8 +5,7 @@
 //
 // Up to the rate at which one tick covers less than a keyframe interval, every frame is decoded
 // and shown where it is due (an accurate seek; the sink drops what the decoder cannot deliver in
-// time); backwards only up to 4x, as each group of pictures is decoded whole before its last
-// frame shows. From there on decoding every frame is wasted work: only key frames are decoded, without
+// time). From there on decoding every frame is wasted work: only key frames are decoded, without
 // sound, and of those no more than about two per tick (an all-intra stream such as MJPEG makes
 // every frame a key frame, and decoding all of them at 32x would leave every one of them late).
 
@@ -25,8 +24,6 @@ struct SeekChoice {
     static constexpr LONGLONG kDefaultKeyframeInterval = 10'000'000;
     // The tick taken when the stream gives no frame time (100 ns): 25 pictures a second.
     static constexpr LONGLONG kDefaultTick = 400'000;
-    // The fastest backward rate played with every frame decoded.
-    static constexpr double kMaxAccurateBackward = 4.0;
 
     Mode mode = Mode::Accurate;
     // With key units: the least stream time (100 ns) between two frames handed to the decoder;

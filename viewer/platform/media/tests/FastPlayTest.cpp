@@ -106,10 +106,8 @@ TEST(SeekChoice, RateTickAndKeyframeIntervalChooseTheSeek)
         { 16.0, kTick, kGop30, Mode::Accurate, 0 },
         { 32.0, kTick, kGop30, Mode::KeyUnits, 16 * kTick },
         { -32.0, kTick, kGop30, Mode::KeyUnits, 16 * kTick },
-        // backwards, a whole group is decoded per picture: beyond 4x key frames only
         { -4.0, kTick, kGop30, Mode::Accurate, 0 },
-        { -8.0, kTick, kGop30, Mode::KeyUnits, 4 * kTick },
-        { -16.0, kTick, kGop30, Mode::KeyUnits, 8 * kTick },
+        { -16.0, kTick, kGop30, Mode::Accurate, 0 },
         // every frame a key frame (MJPEG): key frames from 2x on, at most two per tick decoded
         { 2.0, kTick, kIntra, Mode::KeyUnits, kTick },
         { 32.0, kTick, kIntra, Mode::KeyUnits, 16 * kTick },
