@@ -2,23 +2,46 @@
 
 #include <gst/app/gstappsink.h>
 
-namespace
+GstFlowReturn BarePipeline::OnSample(GstAppSink* sink, gpointer data)
 {
-GstFlowReturn CountSample(GstAppSink* sink, gpointer data)
-{
-    if (GstSample* sample = gst_app_sink_pull_sample(sink))
-        gst_sample_unref(sample);
-    ++*static_cast<std::atomic<long long>*>(data);
+    auto* self = static_cast<BarePipeline*>(data);
+    self->Keep(gst_app_sink_pull_sample(sink));
+    ++self->m_frames;
     return GST_FLOW_OK;
 }
-GstFlowReturn CountPreroll(GstAppSink* sink, gpointer data)
+
+GstFlowReturn BarePipeline::OnPreroll(GstAppSink* sink, gpointer data)
 {
-    if (GstSample* sample = gst_app_sink_pull_preroll(sink))
-        gst_sample_unref(sample);
-    ++*static_cast<std::atomic<long long>*>(data);
+    auto* self = static_cast<BarePipeline*>(data);
+    self->Keep(gst_app_sink_pull_preroll(sink));
+    ++self->m_frames;
     return GST_FLOW_OK;
 }
-} // namespace
+
+void BarePipeline::Keep(GstSample* sample)
+{
+    if (!sample)
+        return;
+    if (!m_options.keepLast) {
+        gst_sample_unref(sample);
+        return;
+    }
+    std::lock_guard lock(m_lastMutex);
+    if (m_last)
+        gst_sample_unref(m_last);
+    m_last = sample;
+}
+
+GstSample* BarePipeline::LastSample()
+{
+    std::lock_guard lock(m_lastMutex);
+    return m_last ? gst_sample_ref(m_last) : nullptr;
+}
+
+void BarePipeline::Play()
+{
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+}
 
 BarePipeline::BarePipeline(const std::string& path, const Options& options)
     : m_options(options)
@@ -37,9 +60,9 @@ BarePipeline::BarePipeline(const std::string& path, const Options& options)
         g_object_set(sink, "qos", TRUE, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks {};
-    callbacks.new_sample = CountSample;
-    callbacks.new_preroll = CountPreroll;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &m_frames, nullptr);
+    callbacks.new_sample = OnSample;
+    callbacks.new_preroll = OnPreroll;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     gst_bin_add_many(GST_BIN(m_pipeline), src, decode, m_convert, sink, nullptr);
     gst_element_link(src, decode);
     gst_element_link(m_convert, sink);
@@ -52,6 +75,8 @@ BarePipeline::~BarePipeline()
 {
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     gst_object_unref(m_pipeline);
+    if (m_last)
+        gst_sample_unref(m_last);
 }
 
 void BarePipeline::OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)

@@ -6,9 +6,11 @@
 // Seeks can be started on many pipelines first and waited for afterwards, so that they work in
 // parallel.
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 class BarePipeline
@@ -22,9 +24,11 @@ public:
         bool singleDecoderThread = false;
         // Audio decoded into a synchronised fakesink; without it the audio stream stays unlinked.
         bool audio = true;
+        // The newest frame kept for LastSample (readers of the frame on show).
+        bool keepLast = false;
     };
     static Options PlayerLike() { return {}; }
-    static Options PaneLike() { return { 1u, false, true, false }; }
+    static Options PaneLike() { return { 1u, false, true, false, false }; }
 
     explicit BarePipeline(const std::string& path, const Options& options = PlayerLike());
     ~BarePipeline();
@@ -43,12 +47,21 @@ public:
     bool SeekAndWait(gint64 ns, double rate = 1.0);
     bool PlayUntilEnd(int timeoutMs);
     long long FramesSeen() const { return m_frames.load(); }
+    // The newest frame (BGRx) with keepLast, a reference of the caller's; null before the first.
+    GstSample* LastSample();
+    // Starts playing (to PLAYING) without waiting.
+    void Play();
 
 private:
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer self);
     static void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer);
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
+    static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
+    void Keep(GstSample* sample);
     Options m_options;
     GstElement* m_pipeline = nullptr;
     GstElement* m_convert = nullptr;
     std::atomic<long long> m_frames { 0 };
+    std::mutex m_lastMutex;
+    GstSample* m_last = nullptr;
 };

@@ -158,7 +158,8 @@ int MemoryFigure()
     malloc_trim(0);
     const double afterHundredTrimmed = ResidentMb();
     std::printf("memory: resident after 1 open/release cycle %.1f MB, after 100 %.1f MB: %+.1f MB"
-                " (%+.3f MB per cycle) [1280x720 H.264 + AAC]\n",
+                " (%+.3f MB per cycle; goal < 10 MB with nothing set in the environment) [1280x720 H.264"
+                " + AAC]\n",
         afterOne, afterHundred, afterHundred - afterOne, (afterHundred - afterOne) / 99);
     std::printf("memory in use (freed heap returned): after 1 cycle %.1f MB, after 100 %.1f MB: %+.1f MB"
                 " (goal: within a few MB)\n",

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/Exception.h"
+#include "platform/HeapPolicy.h"
 #include "platform/MessageBox.h"
 
 namespace platform
@@ -13,8 +14,18 @@ namespace
 int g_reporting = 0;
 }
 
+namespace
+{
+// Runs before QApplication starts any thread of its own.
+int& WithHeapPolicy(int& argc)
+{
+    HeapPolicy::Apply();
+    return argc;
+}
+} // namespace
+
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv)
+    : QApplication(WithHeapPolicy(argc), argv)
 {
 }
 

@@ -104,8 +104,10 @@ HRESULT CGraphPlayer::OpenMedia(const QString& path)
     hr = m_mediaSeeking->SetTimeFormat(TimeFormat::MediaTime);
     if (SUCCEEDED(hr))
         hr = ApplyVolume();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         m_state = PlayerStopped; // the owner pauses it to show the first frame
+        m_path = path;
+    }
     return hr;
 }
 
@@ -258,6 +260,49 @@ void CGraphPlayer::ReleaseGraph()
     m_heldTime = -1;
     m_seekingCaps = 0;
     m_hasAudio = FALSE;
+    m_suspended = false;
+}
+
+HRESULT CGraphPlayer::Suspend()
+{
+    if (m_suspended)
+        return S_FALSE;
+    if (m_state == PlayerClosed || !m_mediaControl)
+        return VFW_E_WRONG_STATE;
+    LONGLONG time = 0;
+    if (FAILED(GetMediaTime(&time)))
+        time = 0;
+    const PlayerState state = m_state;
+    const DWORD caps = m_seekingCaps;
+    const BOOL hasAudio = m_hasAudio;
+    ReleaseGraph();
+    m_state = state;
+    m_seekingCaps = caps;
+    m_hasAudio = hasAudio;
+    m_suspendedTime = time;
+    m_suspended = true;
+    return S_OK;
+}
+
+HRESULT CGraphPlayer::Resume()
+{
+    if (!m_suspended)
+        return S_FALSE;
+    const PlayerState state = m_state;
+    const LONGLONG time = m_suspendedTime;
+    m_suspended = false;
+    HRESULT hr = OpenMedia(m_path);
+    if (FAILED(hr))
+        return hr;
+    // Open leaves the graph stopped; a stopped graph is cued at the position, a paused or
+    // running one paused there first.
+    if (state != PlayerStopped)
+        hr = Pause();
+    if (SUCCEEDED(hr))
+        hr = SeekToTime(time);
+    if (SUCCEEDED(hr) && state == PlayerRunning)
+        hr = Run();
+    return hr;
 }
 
 HRESULT CGraphPlayer::Run()
@@ -346,7 +391,7 @@ void CGraphPlayer::HoldSeekTime(HRESULT seekResult, LONGLONG time)
 
 HRESULT CGraphPlayer::GetCurrentFrame(LONGLONG* frame)
 {
-    if (!m_mediaSeeking)
+    if (!m_mediaSeeking && !m_suspended)
         return E_UNEXPECTED;
     if (!frame)
         return E_POINTER;
@@ -360,6 +405,10 @@ HRESULT CGraphPlayer::GetCurrentFrame(LONGLONG* frame)
 
 HRESULT CGraphPlayer::GetMediaTime(LONGLONG* time)
 {
+    if (m_suspended && time) {
+        *time = m_suspendedTime;
+        return S_OK;
+    }
     if (!m_mediaSeeking)
         return E_UNEXPECTED;
     if (!time)

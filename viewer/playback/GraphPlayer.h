@@ -101,6 +101,15 @@ public:
     // no decoding ahead when stepping backwards, and no sound (the audio stream is left
     // unrendered). Grid panes set it so that many 1080p players stay small and silent.
     void SetCompactDecoding(bool compact) { m_compactDecoding = compact; }
+    // Lets the graph go (no decoding threads, no sound, no frames held) while the owner shows
+    // something else, keeping what the owner reads: the state, the frame facts and the position.
+    // Operations that need the graph fail with VFW_E_WRONG_STATE meanwhile. Resume opens the same
+    // file again and puts it back at the position and in the state it had. S_FALSE when there is
+    // nothing to do; VFW_E_WRONG_STATE to suspend a closed player; a failed reopen leaves the
+    // player closed and is returned.
+    HRESULT Suspend();
+    HRESULT Resume();
+    BOOL IsSuspended() const { return m_suspended ? TRUE : FALSE; }
 
 private:
     QRect InsetRect(const QRect& rect) const;
@@ -122,6 +131,9 @@ private:
     // The time the last seek asked for while the graph stands still; -1 once it runs (or none).
     LONGLONG m_heldTime = -1;
     bool m_compactDecoding = false;
+    QString m_path; // of the last successful open
+    bool m_suspended = false;
+    LONGLONG m_suspendedTime = 0;
 
     std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;
     std::shared_ptr<platform::media::MediaControl> m_mediaControl;

@@ -59,8 +59,13 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     m_panes.clear();
 
     if (multi) {
+        // Behind the grid the view's own player keeps its place, state and frame count but lets
+        // its graph go before the panes open: no decoding threads, no sound and no frames beside
+        // theirs.
+        m_player->Suspend();
         CreatePanes(start, hadGrid, showProgress);
     } else {
+        m_player->Resume();
         m_player->PlaceVideo(nullptr);
         if (progress)
             progress->SetProgress(40);
@@ -222,9 +227,11 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
             player->SetBorderInset(TRUE);
             // Up to 25 players on one recording: one decoding thread each and no sound.
             player->SetCompactDecoding(true);
+            // In its cell before it opens: the pane's pipeline scales its frames to the cell from
+            // the first one on.
+            pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
             pane->OpenForPane();
             m_panes.push_back(pane);
-            pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
             pane->show();
             if (place) {
                 if (i == 0 && doc)

@@ -1,9 +1,13 @@
 #include "platform/media/FilterGraph.h"
 
+#include "platform/HeapPolicy.h"
 #include "platform/Message.h"
 #include "platform/media/AudioRenderer.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/GraphShared.h"
 #include "platform/media/GstUtil.h"
+#include "platform/media/KeyFrameThinner.h"
+#include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/SourceFilter.h"
 #include "platform/media/VideoRenderer.h"
@@ -151,8 +155,12 @@ FilterGraph::~FilterGraph()
     }
     m_filters.clear();
     m_sources.clear();
+    m_thinner.reset();
     TearDownPipeline(m_pipeline);
     m_pipeline = nullptr;
+    // What the pipeline's threads freed goes back to the system now, not at some later
+    // allocation.
+    HeapPolicy::Trim();
 }
 
 void FilterGraph::SetCompact(bool compact)
@@ -246,8 +254,20 @@ HRESULT FilterGraph::RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void
         auto renderer = std::dynamic_pointer_cast<RendererFilter>(filter);
         if (!renderer || renderer->Accepts() != pin->Kind() || renderer->InputPin()->IsConnected())
             continue;
-        if (auto video = std::dynamic_pointer_cast<VideoRenderer>(renderer))
+        if (auto video = std::dynamic_pointer_cast<VideoRenderer>(renderer)) {
             video->SetConverterThreads(m_compact ? 1 : 0);
+            // A compact graph is one of many small pictures: it keeps only what it shows.
+            video->SetFitToDestination(m_compact);
+            if (m_compact) {
+                const QString path = source->Path();
+                video->SetOriginalFrameSource([path](long long time) {
+                    FrameGrabOptions options;
+                    options.size = QSize(); // the video's own size
+                    options.timeoutMs = MediaSettings::WaitLimitMs();
+                    return GrabFrameAt(path, time, options);
+                });
+            }
+        }
         if (SUCCEEDED(renderer->LinkStream(m_pipeline, pad))) {
             pin->SetPeer(renderer->InputPin());
             renderer->InputPin()->SetPeer(pin);
@@ -614,14 +634,53 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* position)
     return S_OK;
 }
 
+GstPad* FilterGraph::VideoDecoderSinkPad() const
+{
+    GstPad* pad = nullptr;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!pad && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_VIDEO_DECODER(element))
+            pad = gst_element_get_static_pad(element, "sink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return pad;
+}
+
+SeekChoice FilterGraph::PrepareSeek(double rate)
+{
+    // The keyframe interval matters only above normal speed: it is measured then, once.
+    if (std::fabs(rate) > 1.0 && !m_keyframeInterval && !m_sources.empty())
+        m_keyframeInterval = KeyframeProbe::Measure(m_sources.front()->Path(), 1000);
+    const LONGLONG tick = FrameTime();
+    const SeekChoice choice = SeekChoice::ForRate(rate, tick, m_keyframeInterval.value_or(0));
+    if (choice.mode == SeekChoice::Mode::KeyUnits) {
+        if (!m_thinner)
+            m_thinner = std::make_unique<KeyFrameThinner>();
+        if (GstPad* pad = VideoDecoderSinkPad()) {
+            m_thinner->Attach(pad);
+            gst_object_unref(pad);
+        }
+    }
+    if (m_thinner)
+        m_thinner->SetInterval(choice.decodeInterval);
+    return choice;
+}
+
 HRESULT FilterGraph::Seek(double rate, LONGLONG position)
 {
     m_steppingBack = false;
     if (auto video = ConnectedVideoRenderer())
         video->PrepareForRate(rate);
-    SetDecoderQos(std::fabs(rate) > 1.0);
+    const SeekChoice choice = PrepareSeek(rate);
+    // With key frames only, the thinner already keeps the decoder's work to what can be shown;
+    // its quality of service would only throw away frames that arrive in time.
+    SetDecoderQos(std::fabs(rate) > 1.0 && choice.mode == SeekChoice::Mode::Accurate);
     const gint64 at = position * gstutil::kHundredNs;
-    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const auto flags = static_cast<GstSeekFlags>(choice.SeekFlags());
     gboolean ok = FALSE;
     if (rate > 0)
         ok = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, at,
@@ -631,6 +690,7 @@ HRESULT FilterGraph::Seek(double rate, LONGLONG position)
             m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, at);
     if (!ok)
         return E_FAIL;
+    m_seekChoice = choice;
     m_lastSeek = position;
     return S_OK;
 }

@@ -11,6 +11,7 @@
 #include "platform/media/MediaEvent.h"
 #include "platform/media/MediaObject.h"
 #include "platform/media/MediaSeeking.h"
+#include "platform/media/SeekChoice.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
 
 namespace platform::media
 {
@@ -27,6 +29,7 @@ struct GraphShared;
 class SourceFilter;
 class VideoRenderer;
 class AudioRenderer;
+class KeyFrameThinner;
 
 class FilterGraph : public MediaObject,
                     public GraphBuilder,
@@ -87,6 +90,12 @@ public:
     HRESULT GetAvgTimePerFrame(double* seconds) override;
     HRESULT GetVideoSize(long* width, long* height) override;
 
+    // The seek the graph chose for its current rate (accurate, or key units only).
+    SeekChoice CurrentSeekChoice() const { return m_seekChoice; }
+    // Stream time (100 ns) between the video's key frames, measured once at the first rate that
+    // needs it; 0 when not measured or not known.
+    LONGLONG KeyframeInterval() const { return m_keyframeInterval.value_or(0); }
+
 private:
     HRESULT EnsureCommitted();
     HRESULT SetPipelineState(int gstState);
@@ -97,6 +106,9 @@ private:
     HRESULT Seek(double rate, LONGLONG position);
     HRESULT StepBack(LONGLONG target);
     void SetDecoderQos(bool enabled);
+    // Chooses the seek for rate and readies the decoder's input for it.
+    SeekChoice PrepareSeek(double rate);
+    GstPad* VideoDecoderSinkPad() const;
     std::shared_ptr<VideoRenderer> ConnectedVideoRenderer() const;
     std::shared_ptr<AudioRenderer> ConnectedAudioRenderer() const;
     template <typename Renderer> std::shared_ptr<Renderer> ConnectedRenderer() const;
@@ -116,6 +128,9 @@ private:
     std::optional<LONGLONG> m_lastSeek; // media time asked for by the last seek
     std::optional<LONGLONG> m_frameCount;
     bool m_compact = false;
+    std::optional<LONGLONG> m_keyframeInterval;
+    SeekChoice m_seekChoice;
+    std::unique_ptr<KeyFrameThinner> m_thinner;
     // Stepping backwards one frame at a time: the pipeline runs a backward segment, the decoder
     // hands out a whole group of pictures, and each further step takes the next frame from it.
     bool m_steppingBack = false;

@@ -114,8 +114,10 @@ GstElement* MakeVideoChain(QSize size)
     }
     // Stretched to the exact size, as a thumbnail cell wants it, whatever the picture's aspect.
     g_object_set(scale, "add-borders", FALSE, nullptr);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
-        size.width(), "height", G_TYPE_INT, size.height(), nullptr);
+    GstCaps* caps = size.isEmpty()
+        ? gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", nullptr)
+        : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
+            size.width(), "height", G_TYPE_INT, size.height(), nullptr);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
@@ -126,11 +128,22 @@ GstElement* MakeVideoChain(QSize size)
 
 QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, FrameGrabStatus* status)
 {
+    if (options.size.isEmpty()) {
+        if (status)
+            *status = FrameGrabStatus::NoPicture;
+        return {};
+    }
+    return GrabFrameAt(path, -1, options, status);
+}
+
+QImage GrabFrameAt(
+    const QString& path, long long time, const FrameGrabOptions& options, FrameGrabStatus* status)
+{
     FrameGrabStatus ignored;
     if (!status)
         status = &ignored;
     *status = FrameGrabStatus::NoPicture;
-    if (path.isEmpty() || options.size.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty() || !QFile::exists(path))
         return {};
     gstutil::EnsureInitialised();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
@@ -175,6 +188,17 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, Fram
                 timedOut = true;
                 break;
             }
+            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE && state.videoLinked && time >= 0) {
+                // Prerolled on the first frame: now the one asked for. A milliseconds past its
+                // start is inside the frame whatever the rounding of its time stamp.
+                const gint64 at = time * 100 + GST_MSECOND;
+                time = -1;
+                gst_message_unref(msg);
+                if (!gst_element_seek_simple(state.pipeline, GST_FORMAT_TIME,
+                        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), at))
+                    break;
+                continue;
+            }
             if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE && state.videoLinked) {
                 GstElement* sink = gst_bin_get_by_name(GST_BIN(state.videoChain), "grab");
                 if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 0)) {
@@ -193,7 +217,7 @@ QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, Fram
     gst_object_unref(bus);
     gst_object_unref(state.pipeline);
     gst_object_unref(state.videoChain);
-    if (!image.isNull() && image.size() != options.size)
+    if (!image.isNull() && !options.size.isEmpty() && image.size() != options.size)
         image = QImage();
     *status = !image.isNull() ? FrameGrabStatus::Ok
         : timedOut            ? FrameGrabStatus::TimedOut

@@ -12,7 +12,7 @@ namespace platform::media
 {
 
 struct FrameGrabOptions {
-    QSize size { 32, 32 }; // the picture is stretched to exactly this size
+    QSize size { 32, 32 }; // the picture is stretched to exactly this size; empty: its own size
     int timeoutMs = 10000; // the whole grab, from opening the file to the picture
     int decoderThreads = 1; // per grab; callers run several grabs side by side
 };
@@ -27,5 +27,11 @@ enum class FrameGrabStatus {
 // image when the file cannot be opened, has no video, or nothing decodes within the time limit.
 QImage GrabFirstFrame(
     const QString& path, const FrameGrabOptions& options = {}, FrameGrabStatus* status = nullptr);
+
+// The frame of path's default video stream that is on show at stream time (100 ns), found by an
+// accurate seek, otherwise as GrabFirstFrame. Used where a picture is kept smaller than the
+// video (a grid pane) and its original is asked for.
+QImage GrabFrameAt(const QString& path, long long time, const FrameGrabOptions& options = {},
+    FrameGrabStatus* status = nullptr);
 
 } // namespace platform::media

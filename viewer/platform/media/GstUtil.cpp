@@ -1,5 +1,6 @@
 #include "platform/media/GstUtil.h"
 
+#include "platform/HeapPolicy.h"
 #include "platform/media/MediaSettings.h"
 
 #include <mutex>
@@ -61,7 +62,12 @@ GstElement* FindTypefinder(GstElement* decodebin)
 void EnsureInitialised()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        // The media layer's start is the player's start: the heap policy is in force before the
+        // first streaming thread, in the program and in every test or benchmark alike.
+        HeapPolicy::Apply();
+        gst_init(nullptr, nullptr);
+    });
 }
 
 void HoldReadsUntilPlugged(GstElement* decodebin)

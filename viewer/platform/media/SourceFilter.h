@@ -27,6 +27,7 @@ public:
     // Waits at most timeoutMs until the file's streams are known, and makes the pins.
     HRESULT WaitForStreams(int timeoutMs);
     GstPad* PadOf(const Pin* pin) const;
+    const QString& Path() const { return m_path; }
     // Streams that no renderer took go to a discarding sink; then every stream may flow.
     void ReleaseStreams();
     // True when the file's container is split by a demuxer that plays backwards.

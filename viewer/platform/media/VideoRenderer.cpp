@@ -7,6 +7,7 @@
 #include <gst/video/video.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -151,8 +152,10 @@ HRESULT VideoRenderer::LinkStream(GstElement* pipeline, GstPad* source)
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!queue || !convert || !sink) {
-        for (GstElement* e : { queue, convert, sink })
+    GstElement* scale = m_fit ? gst_element_factory_make("videoscale", nullptr) : nullptr;
+    GstElement* fitCaps = m_fit ? gst_element_factory_make("capsfilter", nullptr) : nullptr;
+    if (!queue || !convert || !sink || (m_fit && (!scale || !fitCaps))) {
+        for (GstElement* e : { queue, convert, sink, scale, fitCaps })
             if (e)
                 gst_object_unref(e);
         return VFW_E_CANNOT_RENDER;
@@ -171,9 +174,22 @@ HRESULT VideoRenderer::LinkStream(GstElement* pipeline, GstPad* source)
         new std::shared_ptr<FrameStore>(m_store), DeleteStoreRef);
     gst_object_unref(sinkPad);
 
-    GstElement* bin = gstutil::MakeSinkBin("video-renderer", { queue, convert, sink });
-    if (!bin || !gstutil::LinkIntoPipeline(pipeline, source, bin))
+    GstElement* bin = nullptr;
+    if (m_fit) {
+        // Scaled first, in the decoder's thread, then converted: the queue and the sink hold only
+        // pictures of the size they are shown at.
+        g_object_set(scale, "add-borders", FALSE, nullptr);
+        m_fitCaps = fitCaps;
+        m_fitSize = QSize();
+        ApplyFitSize();
+        bin = gstutil::MakeSinkBin("video-renderer", { scale, fitCaps, convert, queue, sink });
+    } else {
+        bin = gstutil::MakeSinkBin("video-renderer", { queue, convert, sink });
+    }
+    if (!bin || !gstutil::LinkIntoPipeline(pipeline, source, bin)) {
+        m_fitCaps = nullptr;
         return VFW_E_CANNOT_RENDER;
+    }
     m_queue = queue;
     m_sink = sink;
     PrepareForRate(1.0);
@@ -194,6 +210,7 @@ void VideoRenderer::UnlinkStream()
 
 void VideoRenderer::ForgetElements()
 {
+    m_fitCaps = nullptr;
     m_bin = nullptr;
     m_queue = nullptr;
     m_sink = nullptr;
@@ -248,9 +265,37 @@ HRESULT VideoRenderer::SetVideoPosition(const QRect* source, const QRect* destin
         m_source = *source;
     if (destination)
         m_destination = destination->normalized();
+    ApplyFitSize();
     if (m_window)
         m_window->update();
     return S_OK;
+}
+
+QSize VideoRenderer::FitSize() const
+{
+    QSize size = m_destination.size();
+    if (size.isEmpty() && m_window)
+        size = m_window->size();
+    if (size.isEmpty())
+        return {};
+    // Even sizes suit every converter; a picture is never scaled below a few pixels.
+    return QSize(std::max(16, size.width() & ~1), std::max(16, size.height() & ~1));
+}
+
+void VideoRenderer::ApplyFitSize()
+{
+    if (!m_fitCaps)
+        return;
+    const QSize size = FitSize();
+    if (size == m_fitSize)
+        return;
+    m_fitSize = size;
+    GstCaps* caps = size.isEmpty() ? gst_caps_new_empty_simple("video/x-raw")
+                                   : gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, size.width(),
+                                       "height", G_TYPE_INT, size.height(), nullptr);
+    // The next frame comes in the new size; the one on show stays until then.
+    g_object_set(m_fitCaps, "caps", caps, nullptr);
+    gst_caps_unref(caps);
 }
 
 HRESULT VideoRenderer::GetVideoPosition(QRect* source, QRect* destination)
@@ -317,6 +362,22 @@ HRESULT VideoRenderer::GetCurrentImage(QImage* image)
 {
     if (!image)
         return E_POINTER;
+    long long shown = -1;
+    {
+        std::lock_guard lock(m_store->mutex);
+        if (m_store->frame.isNull())
+            return E_FAIL;
+        shown = m_store->streamTime;
+    }
+    // A fitted renderer keeps the picture at the size it is shown: the caller asks for the
+    // frame itself, which is decoded again from the file at its own size.
+    if (m_fit && m_original && shown >= 0) {
+        QImage original = m_original(shown);
+        if (!original.isNull()) {
+            *image = std::move(original);
+            return S_OK;
+        }
+    }
     std::lock_guard lock(m_store->mutex);
     if (m_store->frame.isNull())
         return E_FAIL;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace platform::media
@@ -56,6 +57,13 @@ public:
     void PrepareForRate(double rate);
     // Converter threads: 0 lets the converter use every core, 1 keeps it small (grid panes).
     void SetConverterThreads(int threads) { m_converterThreads = threads; }
+    // Frames scaled inside the pipeline to the size they are shown at (the video rectangle, or
+    // the clipping window before one is set), so that what the renderer keeps is no bigger than
+    // its place on the screen. Grid panes use it; set before the stream links.
+    void SetFitToDestination(bool fit) { m_fit = fit; }
+    // Where a fitted renderer finds the original of the frame on show for GetCurrentImage: a
+    // function of the frame's stream time (100 ns) giving the full-size picture (null: none).
+    void SetOriginalFrameSource(std::function<QImage(long long)> source) { m_original = std::move(source); }
     // Takes the next frame of the stream into the paused renderer (the previous frame in a
     // backward segment).
     bool StepOneFrame();
@@ -67,6 +75,9 @@ public:
 
 private:
     void OnFrameArrived();
+    // The size frames are scaled to when fitting (empty: not known yet).
+    QSize FitSize() const;
+    void ApplyFitSize();
 
     RenderingMode m_mode = RenderingMode::Windowed;
     AspectRatioMode m_aspect = AspectRatioMode::LetterBox;
@@ -79,6 +90,10 @@ private:
     GstElement* m_bin = nullptr;
     GstElement* m_queue = nullptr;
     GstElement* m_sink = nullptr;
+    GstElement* m_fitCaps = nullptr; // the capsfilter that sets the scaled size
+    QSize m_fitSize;
+    bool m_fit = false;
+    std::function<QImage(long long)> m_original;
     int m_converterThreads = 0;
     GstPad* m_sourcePad = nullptr;
 };

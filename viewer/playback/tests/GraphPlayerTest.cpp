@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -673,4 +675,79 @@ TEST(GraphPlayer, CompactGraphsLeaveTheSoundOut)
         ASSERT_EQ(player.OpenMedia(TestVideo(Spec(container))), S_OK);
         EXPECT_TRUE(player.HasAudio()) << container;
     }
+}
+
+// A suspended player holds no graph but keeps what its owner reads; resumed, it shows the same
+// frame in the same state.
+TEST(GraphPlayer, SuspendLetsTheGraphGoAndResumeRestoresPositionAndState)
+{
+    for (const PlayerState state : { PlayerPaused, PlayerStopped, PlayerRunning }) {
+        QWidget window;
+        window.resize(200, 150);
+        CGraphPlayer player(&window);
+        ASSERT_EQ(player.OpenMedia(TestVideo(Spec("mp4"))), S_OK);
+        const LONGLONG frames = player.GetFrameCount();
+        const LONGLONG frameTime = player.GetFrameTime();
+        ASSERT_EQ(player.SeekToFrame(40), S_OK);
+        ASSERT_EQ(ShownFrame(player), 40);
+        if (state == PlayerStopped) {
+            ASSERT_EQ(player.Stop(), S_OK);
+        }
+        ASSERT_EQ(player.GetState(), state == PlayerRunning ? PlayerPaused : state);
+        const PlayerState before = player.GetState();
+
+        EXPECT_EQ(player.Suspend(), S_OK);
+        EXPECT_TRUE(player.IsSuspended());
+        EXPECT_EQ(player.Suspend(), S_FALSE);
+        EXPECT_FALSE(player.HasWindowlessControl());
+        EXPECT_EQ(player.GetState(), before);
+        EXPECT_EQ(player.GetFrameCount(), frames);
+        EXPECT_EQ(player.GetFrameTime(), frameTime);
+        LONGLONG current = -1;
+        EXPECT_EQ(player.GetCurrentFrame(&current), S_OK);
+        EXPECT_EQ(current, 40);
+        EXPECT_EQ(player.Pause(), VFW_E_WRONG_STATE);
+        EXPECT_EQ(player.SeekToFrame(10), VFW_E_WRONG_STATE);
+
+        EXPECT_EQ(player.Resume(), S_OK);
+        EXPECT_FALSE(player.IsSuspended());
+        EXPECT_EQ(player.Resume(), S_FALSE);
+        EXPECT_EQ(player.GetState(), before);
+        EXPECT_EQ(ShownFrame(player), 40);
+        EXPECT_EQ(player.GetCurrentFrame(&current), S_OK);
+        EXPECT_EQ(current, 40);
+        if (state == PlayerRunning) {
+            // Suspended while running, it runs on from where it was.
+            ASSERT_TRUE(SUCCEEDED(player.Run()));
+            ASSERT_EQ(player.Suspend(), S_OK);
+            EXPECT_EQ(player.GetState(), PlayerRunning);
+            ASSERT_TRUE(SUCCEEDED(player.Resume()));
+            EXPECT_EQ(player.GetState(), PlayerRunning);
+            EXPECT_TRUE(player.HasWindowlessControl());
+        }
+    }
+}
+
+TEST(GraphPlayer, SuspendNeedsAnOpenPlayerAndReleaseEndsIt)
+{
+    QWidget window;
+    CGraphPlayer player(&window);
+    EXPECT_EQ(player.Suspend(), VFW_E_WRONG_STATE);
+    EXPECT_EQ(player.Resume(), S_FALSE);
+    ASSERT_EQ(player.OpenMedia(TestVideo(Spec("avi"))), S_OK);
+    ASSERT_EQ(player.Suspend(), S_OK);
+    player.ReleaseGraph();
+    EXPECT_FALSE(player.IsSuspended());
+    EXPECT_EQ(player.GetState(), PlayerClosed);
+    EXPECT_EQ(player.Resume(), S_FALSE);
+    // A file gone while suspended: the resume fails and leaves the player closed.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("gone.avi"));
+    ASSERT_TRUE(QFile::copy(TestVideo(Spec("avi")), copy));
+    ASSERT_EQ(player.OpenMedia(copy), S_OK);
+    ASSERT_EQ(player.Suspend(), S_OK);
+    ASSERT_TRUE(QFile::remove(copy));
+    EXPECT_TRUE(FAILED(player.Resume()));
+    EXPECT_EQ(player.GetState(), PlayerClosed);
+    EXPECT_FALSE(player.IsSuspended());
 }

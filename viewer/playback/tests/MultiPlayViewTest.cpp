@@ -517,3 +517,55 @@ TEST_F(GridTest, TransportButtonsAreOffWhileTheGridShows)
     for (UINT id : { IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY })
         EXPECT_TRUE(bar->GetButton(id)->isEnabled()) << id;
 }
+
+// Each pane keeps its frames at the size of its picture, not the video's, and a resize of the
+// grid brings the next frames to the new size.
+TEST_F(GridTest, PanesKeepFramesOfTheirCellSize)
+{
+    VideoSpec spec = Recording(100);
+    spec.width = 1280;
+    spec.height = 720;
+    frame.document.SetCurrentPath(TestVideo(spec));
+    frame.document.SetCurrentIndex(0);
+    ASSERT_EQ(view->OpenCurrent(), S_OK);
+    view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_EQ(view->GetPaneCount(), 25);
+    for (const int i : { 0, 12, 24 }) {
+        CMultiPlayView* pane = view->GetPane(i);
+        ASSERT_EQ(Shown(pane->GetPlayer()), i);
+        QSize kept;
+        ASSERT_EQ(pane->GetPlayer()->GetWindowlessControl()->GetNativeVideoSize(&kept), S_OK);
+        const QSize picture = pane->rect().adjusted(2, 2, -2, -2).size();
+        EXPECT_EQ(kept, QSize(picture.width() & ~1, picture.height() & ~1)) << i;
+    }
+    view->setGeometry(0, 0, 320, 240);
+    MoveFromOutside(50);
+    CMultiPlayView* pane = view->GetPane(0);
+    ASSERT_EQ(Shown(pane->GetPlayer()), 50);
+    QSize kept;
+    ASSERT_EQ(pane->GetPlayer()->GetWindowlessControl()->GetNativeVideoSize(&kept), S_OK);
+    const QSize picture = pane->rect().adjusted(2, 2, -2, -2).size();
+    EXPECT_EQ(kept, QSize(picture.width() & ~1, picture.height() & ~1));
+}
+
+// While the grid shows, the single view's player holds no graph; back in the single layout it
+// shows pane 0's frame, paused.
+TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
+{
+    Open(200, 60);
+    CGraphPlayer* single = view->GetPlayer();
+    ASSERT_EQ(Shown(single), 60);
+    view->SetLayout(TRUE, 9, FALSE);
+    EXPECT_TRUE(single->IsSuspended());
+    EXPECT_FALSE(single->HasWindowlessControl());
+    EXPECT_EQ(single->GetFrameCount(), 200);
+    EXPECT_EQ(PaneFrames(), Run(60, 9));
+    view->SetLayout(TRUE, 4, FALSE); // grid to grid: still resting
+    EXPECT_TRUE(single->IsSuspended());
+    MoveFromOutside(120);
+    view->SetLayout(FALSE, 1, FALSE);
+    EXPECT_FALSE(single->IsSuspended());
+    EXPECT_EQ(single->GetState(), PlayerPaused);
+    EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+    EXPECT_EQ(Shown(single), 120);
+}
