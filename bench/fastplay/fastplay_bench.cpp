@@ -13,6 +13,7 @@
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "common/PlayerOwner.h"
 
 #include "platform/Message.h"
 #include "platform/media/KeyframeProbe.h"
@@ -55,24 +56,6 @@ double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-class Owner : public QWidget, public GraphEventCallback
-{
-public:
-    CGraphPlayer player { this };
-    Owner() { player.SetNotifyTarget(this, WM_GRAPHNOTIFY); }
-    void OnFilterGraphEvent(long, LONG_PTR, LONG_PTR) override { }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == platform::MessageEvent::EventType()) {
-            player.DrainEvents(this);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
 
 VideoRenderer* Renderer(CGraphPlayer& player)
 {
@@ -184,7 +167,7 @@ struct RunResult {
 RunResult RunOurs(const QString& path, double rate)
 {
     RunResult result;
-    Owner owner;
+    PlayerOwner owner;
     owner.resize(960, 540);
     if (owner.player.OpenMedia(path) != S_OK || FAILED(owner.player.Pause())
         || owner.player.WaitUntilSettled(10000) != S_OK)
@@ -259,7 +242,7 @@ int main(int argc, char** argv)
         {
             BarePipeline warm(native);
             warm.OpenToFirstFrame();
-            Owner owner;
+            PlayerOwner owner;
             owner.player.OpenMedia(file.path);
             owner.player.Pause();
             owner.player.WaitUntilSettled(10000);

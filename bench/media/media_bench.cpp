@@ -9,6 +9,7 @@
 
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
+#include "common/PlayerOwner.h"
 
 #include "platform/Message.h"
 #include "platform/media/VideoRenderer.h"
@@ -77,36 +78,13 @@ double Ms(const QElapsedTimer& t)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-class Owner : public QWidget, public GraphEventCallback
-{
-public:
-    CGraphPlayer player { this };
-    bool complete = false;
-    Owner() { player.SetNotifyTarget(this, WM_GRAPHNOTIFY); }
-    void OnFilterGraphEvent(long code, LONG_PTR, LONG_PTR) override
-    {
-        if (code == EC_COMPLETE)
-            complete = true;
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == platform::MessageEvent::EventType()) {
-            player.DrainEvents(this);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
 long long FramesDrawn(CGraphPlayer& player)
 {
     auto* renderer = dynamic_cast<VideoRenderer*>(player.GetWindowlessControl());
     return renderer ? renderer->GetFramesDrawn() : -1;
 }
 
-bool OpenPlayer(Owner& owner, const QString& path)
+bool OpenPlayer(PlayerOwner& owner, const QString& path)
 {
     if (owner.player.OpenMedia(path) != S_OK || FAILED(owner.player.Pause()))
         return false;
@@ -117,7 +95,7 @@ bool OpenPlayer(Owner& owner, const QString& path)
 // release.
 bool OpenPlaySeekRelease(const QString& path)
 {
-    Owner owner;
+    PlayerOwner owner;
     if (!OpenPlayer(owner, path))
         return false;
     owner.player.SeekToFrame(40);
@@ -188,7 +166,7 @@ int main(int argc, char** argv)
     {
         BarePipeline warm(nativePath);
         warm.OpenToFirstFrame();
-        Owner owner;
+        PlayerOwner owner;
         OpenPlayer(owner, path);
     }
 
@@ -205,7 +183,7 @@ int main(int argc, char** argv)
                     return 1;
                 bareOpen.push_back(Ms(t));
             } else {
-                Owner owner;
+                PlayerOwner owner;
                 QElapsedTimer t;
                 t.start();
                 if (!OpenPlayer(owner, path))
@@ -219,7 +197,7 @@ int main(int argc, char** argv)
         Median(oursOpen), Median(bareOpen), openRatio);
 
     // --- one-frame step back ---
-    Owner owner;
+    PlayerOwner owner;
     BarePipeline bare(nativePath);
     if (!OpenPlayer(owner, path) || !bare.OpenToFirstFrame())
         return 1;
@@ -267,7 +245,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         for (int who = 0; who < 2; ++who) {
             if ((round + who) % 2 == 0) {
-                Owner reverse;
+                PlayerOwner reverse;
                 if (!OpenPlayer(reverse, path))
                     return 1;
                 reverse.player.SeekToFrame(last);

@@ -78,9 +78,13 @@ struct Paced {
     int failed = 0;
 };
 
-// A worker showing `from`, as the view would before stepping starts.
-void ShowFrom(FrameStepWorker& worker, LONGLONG from)
+// Opens worker on path at the view's size and has it show `from`, as the view would before
+// stepping starts.
+void OpenShowing(FrameStepWorker& worker, const QString& path, LONGLONG from)
 {
+    FrameStepWorker::Options options;
+    options.frameSize = kShownSize;
+    worker.Open(path, kFrameTime, options);
     worker.Aim(from, 1.0);
     while (worker.Take(from, nullptr) == Status::Pending)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -90,10 +94,7 @@ Paced RunWorkerPaced(const QString& path, LONGLONG from, double rate)
 {
     Paced r;
     FrameStepWorker worker;
-    FrameStepWorker::Options options;
-    options.frameSize = kShownSize;
-    worker.Open(path, kFrameTime, options);
-    ShowFrom(worker, from);
+    OpenShowing(worker, path, from);
     const std::vector<LONGLONG> steps = Steps(from, rate);
     size_t i = 0;
     auto next = std::chrono::steady_clock::now();
@@ -158,10 +159,7 @@ Bare RunBare(BarePipeline& bare, LONGLONG from, double rate)
 double WorkerMsPerFrame(const QString& path, LONGLONG from, double rate, int* wrong)
 {
     FrameStepWorker worker;
-    FrameStepWorker::Options options;
-    options.frameSize = kShownSize;
-    worker.Open(path, kFrameTime, options);
-    ShowFrom(worker, from);
+    OpenShowing(worker, path, from);
     const std::vector<LONGLONG> steps = Steps(from, rate);
     QElapsedTimer t;
     t.start();
@@ -265,10 +263,7 @@ int main(int argc, char** argv)
         int wrong = 0;
         const int steps = 40;
         FrameStepWorker worker;
-        FrameStepWorker::Options options;
-        options.frameSize = kShownSize;
-        worker.Open(path, kFrameTime, options);
-        ShowFrom(worker, 119);
+        OpenShowing(worker, path, 119);
         double oursTotal = 0;
         double oursFirst = 0;
         for (int i = 1; i <= steps; ++i) {

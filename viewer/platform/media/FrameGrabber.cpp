@@ -39,20 +39,6 @@ bool IsVideoPad(GstPad* pad)
     return video;
 }
 
-// A pad nobody wants still has to go somewhere, or the demuxer stops for lack of a link.
-void DrainPad(GstElement* pipeline, GstPad* pad)
-{
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!sink)
-        return;
-    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add(GST_BIN(pipeline), sink);
-    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
-    gst_element_sync_state_with_parent(sink);
-}
-
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
     auto* state = static_cast<GrabState*>(data);
@@ -67,7 +53,7 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
             GST_ELEMENT_ERROR(state->pipeline, STREAM, FAILED, ("video pad does not link"), (nullptr));
         return;
     }
-    DrainPad(state->pipeline, pad);
+    gstutil::DrainPad(state->pipeline, pad);
 }
 
 void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)

@@ -140,19 +140,6 @@ gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer)
     return TRUE;
 }
 
-void DrainPad(GstElement* pipeline, GstPad* pad)
-{
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!sink)
-        return;
-    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add(GST_BIN(pipeline), sink);
-    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
-    gst_element_sync_state_with_parent(sink);
-}
-
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
     auto* shared = static_cast<PipelineShared*>(data);
@@ -170,7 +157,7 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
         shared->videoLinked = true;
     }
     if (!link) {
-        DrainPad(shared->pipeline, pad);
+        gstutil::DrainPad(shared->pipeline, pad);
         return;
     }
     GstPad* sinkPad = gst_element_get_static_pad(shared->sink, "sink");

@@ -160,4 +160,17 @@ void RemoveFromPipeline(GstElement* pipeline, GstPad* source, GstElement* bin)
     gst_bin_remove(GST_BIN(pipeline), bin);
 }
 
+void DrainPad(GstElement* pipeline, GstPad* pad)
+{
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!sink)
+        return;
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline), sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    gst_element_sync_state_with_parent(sink);
+}
+
 } // namespace platform::media::gstutil

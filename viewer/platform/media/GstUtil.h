@@ -32,6 +32,10 @@ void RemoveFromPipeline(GstElement* pipeline, GstPad* source, GstElement* bin);
 // that never come, and no error says why. Call before the bin leaves the null state.
 void HoldReadsUntilPlugged(GstElement* decodebin);
 
+// Links pad to a sink of its own that throws its data away: a pad nobody wants still has to go
+// somewhere, or the demuxer stops for lack of a link.
+void DrainPad(GstElement* pipeline, GstPad* pad);
+
 constexpr long long kHundredNs = 100;
 
 } // namespace platform::media::gstutil

@@ -5,6 +5,7 @@
 // first.
 
 #include "shell/MainFrame.h"
+#include "testing/TestEnv.h"
 #include "testing/TestSkin.h"
 
 #include "DataGenerator.h"
@@ -39,9 +40,6 @@ class EndPositionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldTz = qgetenv("TZ");
-        qputenv("TZ", "UTC");
-        tzset();
         ASSERT_TRUE(temp.isValid());
 
         // One event recording of the demo card, with a barcoded video of its length.
@@ -86,12 +84,7 @@ protected:
         ASSERT_EQ(doc.GetInfo(0).fixes.size(), 8u);
     }
 
-    void TearDown() override
-    {
-        frame.reset();
-        qputenv("TZ", oldTz);
-        tzset();
-    }
+    void TearDown() override { frame.reset(); }
 
     bool WaitForRoute()
     {
@@ -122,7 +115,7 @@ protected:
         EXPECT_EQ(frame->GetMapView()->GetCurrentFix(), 7) << what << ": the track's last fix";
     }
 
-    QByteArray oldTz;
+    ScopedTz tz { "UTC" };
     QTemporaryDir temp;
     testskin::Skin skin;
     platform::MessageBoxInterceptor boxes;

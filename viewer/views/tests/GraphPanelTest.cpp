@@ -1,4 +1,5 @@
 // The time row of the graph's panel: the clock of the position whose frame the frame row shows.
+#include "testing/TestEnv.h"
 #include "views/GraphPainter.h"
 
 #include <QDateTime>
@@ -15,18 +16,7 @@ namespace
 class GraphPanelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        oldTz = qgetenv("TZ");
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void TearDown() override
-    {
-        qputenv("TZ", oldTz);
-        tzset();
-    }
-    QByteArray oldTz;
+    ScopedTz tz { "UTC" };
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // The frame-to-fix and fix-to-frame tables: the one-pass build against the walk for each frame.
+#include "testing/TestEnv.h"
 #include "views/FixTable.h"
 
 #include <QtGlobal>
@@ -43,18 +44,7 @@ constexpr std::int64_t k10Fps = 1000000; // 100 ms per frame
 class MapFixTableTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        oldTz = qgetenv("TZ");
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void TearDown() override
-    {
-        qputenv("TZ", oldTz);
-        tzset();
-    }
-    QByteArray oldTz;
+    ScopedTz tz { "UTC" };
 };
 
 } // namespace
