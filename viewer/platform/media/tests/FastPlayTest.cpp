@@ -5,6 +5,7 @@
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/SeekChoice.h"
 #include "platform/media/VideoRenderer.h"
+#include "platform/media/tests/TestGraphs.h"
 #include "platform/media/tests/TestVideos.h"
 
 #include <QTest>
@@ -15,6 +16,8 @@
 #include <set>
 
 using namespace platform::media;
+using quorvel_test::BuildFor;
+using quorvel_test::Built;
 using quorvel_test::ReadFrameIndex;
 using quorvel_test::TestVideo;
 using quorvel_test::VideoSpec;
@@ -26,29 +29,15 @@ constexpr LONGLONG kTick = 400'000; // 40 ms
 constexpr LONGLONG kGop30 = 30 * 400'000; // a keyframe every 30 frames at 25 fps
 constexpr LONGLONG kIntra = 400'000; // every frame a key frame at 25 fps
 
-struct Played {
-    std::shared_ptr<FilterGraph> graph;
-    std::shared_ptr<VideoRenderer> video;
-    std::shared_ptr<Filter> source;
-};
-
-Played OpenSilent(const QString& path)
+// The player's graph without sound.
+Built OpenSilent(const QString& path)
 {
-    Played p;
-    std::shared_ptr<FilterGraph> graph;
-    EXPECT_EQ(ClassRegistry::Instance().Create(CLSID_FilterGraph, &graph), S_OK);
-    p.graph = graph;
-    ClassRegistry::Instance().Create(CLSID_VideoMixingRenderer, &p.video);
-    p.graph->AddFilter(p.video, QStringLiteral("VMR-7"));
-    p.video->SetRenderingMode(RenderingMode::Windowless);
-    EXPECT_EQ(p.graph->AddSourceFilter(path, QString(), &p.source), S_OK);
-    if (p.source)
-        for (const auto& pin : p.source->Pins())
-            p.graph->RenderEx(pin, AM_RENDEREX_RENDERTOEXISTINGRENDERERS, nullptr);
-    return p;
+    Built b = BuildFor(path, nullptr, false);
+    EXPECT_EQ(b.hr, S_OK);
+    return b;
 }
 
-int Shown(Played& p)
+int Shown(Built& p)
 {
     QImage image;
     return p.video->GetCurrentImage(&image) == S_OK ? ReadFrameIndex(image) : -1;
@@ -56,7 +45,7 @@ int Shown(Played& p)
 
 // Plays from `from` at `rate` until the end (or 20 s) and collects every frame index seen on the
 // way, looking every few milliseconds.
-std::set<int> PlayAndWatch(Played& p, double rate, LONGLONG from, long long* drawn)
+std::set<int> PlayAndWatch(Built& p, double rate, LONGLONG from, long long* drawn)
 {
     std::set<int> seen;
     EXPECT_EQ(p.graph->Pause(), S_OK);
@@ -160,7 +149,7 @@ TEST(FastPlay, AllIntraStreamDecodesOnlyWhatTheTicksShow)
     VideoSpec spec; // MJPEG AVI
     spec.frames = 1500;
     spec.audio = false;
-    Played p = OpenSilent(TestVideo(spec));
+    Built p = OpenSilent(TestVideo(spec));
     ASSERT_TRUE(p.source);
     long long drawn = 0;
     const std::set<int> seen = PlayAndWatch(p, 32.0, 0, &drawn);
@@ -179,7 +168,7 @@ TEST(FastPlay, LongGroupsPlayKeyFramesOnlyWhereATickCoversThem)
     spec.container = QStringLiteral("mp4");
     spec.frames = 600;
     spec.audio = false;
-    Played p = OpenSilent(TestVideo(spec));
+    Built p = OpenSilent(TestVideo(spec));
     ASSERT_TRUE(p.source);
     long long drawn = 0;
     std::set<int> seen = PlayAndWatch(p, 32.0, 0, &drawn);

@@ -8,6 +8,7 @@
 #include "platform/media/MediaSettings.h"
 #include "platform/media/RendererConfig.h"
 #include "platform/media/VideoRenderer.h"
+#include "platform/media/tests/TestGraphs.h"
 #include "platform/media/tests/TestVideos.h"
 
 #include <QCoreApplication>
@@ -23,45 +24,14 @@
 #include <gtest/gtest.h>
 
 using namespace platform::media;
+using quorvel_test::BuildFor;
+using quorvel_test::Built;
 using quorvel_test::ReadFrameIndex;
 using quorvel_test::TestVideo;
 using quorvel_test::VideoSpec;
 
 namespace
 {
-
-struct Built {
-    std::shared_ptr<FilterGraph> graph;
-    std::shared_ptr<Filter> source;
-    std::shared_ptr<VideoRenderer> video;
-    std::shared_ptr<AudioRenderer> audio;
-    HRESULT hr = E_FAIL;
-    int rendered = 0;
-};
-
-Built BuildFor(const QString& path, QWidget* window, bool withAudio = true)
-{
-    Built b;
-    std::shared_ptr<FilterGraph> graph;
-    EXPECT_EQ(ClassRegistry::Instance().Create(CLSID_FilterGraph, &graph), S_OK);
-    b.graph = graph;
-    ClassRegistry::Instance().Create(CLSID_VideoMixingRenderer, &b.video);
-    b.graph->AddFilter(b.video, QStringLiteral("VMR-7"));
-    b.video->SetRenderingMode(RenderingMode::Windowless);
-    if (window)
-        b.video->SetVideoClippingWindow(window);
-    if (withAudio) {
-        ClassRegistry::Instance().Create(CLSID_DSoundRender, &b.audio);
-        b.graph->AddFilter(b.audio, QStringLiteral("Audio Renderer"));
-    }
-    b.hr = b.graph->AddSourceFilter(path, QString(), &b.source);
-    if (FAILED(b.hr))
-        return b;
-    for (const auto& pin : b.source->Pins())
-        if (SUCCEEDED(b.graph->RenderEx(pin, AM_RENDEREX_RENDERTOEXISTINGRENDERERS, nullptr)))
-            ++b.rendered;
-    return b;
-}
 
 int ShownFrame(Built& b)
 {
