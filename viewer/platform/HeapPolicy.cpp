@@ -1,6 +1,5 @@
 #include "platform/HeapPolicy.h"
 
-#include <atomic>
 #include <mutex>
 
 #if defined(__GLIBC__)
@@ -10,11 +9,6 @@
 namespace platform
 {
 
-namespace
-{
-std::atomic<bool> g_applied { false };
-}
-
 void HeapPolicy::Apply()
 {
     static std::once_flag once;
@@ -22,7 +16,6 @@ void HeapPolicy::Apply()
 #if defined(__GLIBC__)
         mallopt(M_ARENA_MAX, 2);
 #endif
-        g_applied = true;
     });
 }
 
@@ -31,11 +24,6 @@ void HeapPolicy::Trim()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-}
-
-bool HeapPolicy::Applied()
-{
-    return g_applied.load();
 }
 
 } // namespace platform

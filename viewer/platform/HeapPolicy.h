@@ -16,8 +16,6 @@ public:
     static void Apply();
     // Hands memory freed inside the heap back to the system (after a pipeline was released).
     static void Trim();
-    // Whether Apply has run in this process.
-    static bool Applied();
 };
 
 } // namespace platform
