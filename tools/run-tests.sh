@@ -55,18 +55,20 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 phase "sanitizer tests"
+# A test whose only fault is LeakSanitizer's own tracer crashing at its exit runs once more.
+source tools/sanitizer/rerun.sh
 # The test binaries that host the map's web engine (the views' and the shell's, whose main frame
 # holds the map view) run apart: the browser engine inside Qt WebEngine frees some of its own
 # objects through a base of another size and keeps some allocations to the end, so for those
 # two binaries only that check is off and the engine's and fontconfig's leaks are not counted.
 web_engine_labels='^(views|shell)$'
-ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -LE "$web_engine_labels"
+ctest_rerunning_tracer_crashes "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -LE "$web_engine_labels"
 # On a machine with fewer than four cores those two binaries (a few minutes of browser start-ups
 # under the sanitizers) are left to the normal pass, so that the whole run stays within bounds.
 if [ "$jobs" -ge 4 ] || [ "${QUORVEL_SANITIZE_WEB:-0}" = "1" ]; then
     printf 'leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n' >>"$suppressions"
     ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
-        ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -L "$web_engine_labels"
+        ctest_rerunning_tracer_crashes "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$exclude" -L "$web_engine_labels"
 else
     phase "sanitizer pass leaves out the views and shell tests on $jobs cores (QUORVEL_SANITIZE_WEB=1 runs them)"
 fi
