@@ -5,6 +5,7 @@
 #include "PlaybackTestFrame.h"
 
 #include "playback/BitmapButton.h"
+#include "playback/CapturedFrame.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -21,6 +22,14 @@ namespace
 constexpr int kFrames = 150;
 // Frames played before each pause: enough for the timer to have published a running position.
 constexpr LONGLONG kPlayedFrames = 10;
+
+enum class Pause { Button, KeyTable, Capture };
+const char* const kPauseNames[] = { "pause button", "pause from the key table", "capture" };
+
+// The captured-frame viewer comes back however a case ends.
+struct CaptureHandlerReset {
+    ~CaptureHandlerReset() { SetCapturedFrameHandler(nullptr); }
+};
 
 struct PauseCase {
     const char* container;
@@ -57,19 +66,36 @@ TEST(PausePosition, ThePublishedPositionIsTheFrameThePausedPictureShows)
         video->SetPlayRate(c.rate);
         PositionObserver observer(&doc);
 
-        // The pause comes from the bar's button, then as the graph's Space key asks for it.
-        for (const bool button : { true, false }) {
-            SCOPED_TRACE(button ? "pause button" : "pause from the key table");
+        // The pause comes from the bar's button, as the graph's Space key asks for it, and from
+        // a capture of the frame on show (which pauses first).
+        for (const Pause pause : { Pause::Button, Pause::KeyTable, Pause::Capture }) {
+            SCOPED_TRACE(kPauseNames[static_cast<int>(pause)]);
             const LONGLONG from = doc.GetCurrentFrame();
             ASSERT_TRUE(SUCCEEDED(video->StartPlayback()));
             ASSERT_EQ(player->GetState(), PlayerRunning);
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return std::llabs(doc.GetCurrentFrame() - from) >= kPlayedFrames; }, 20000));
 
-            if (button)
+            int captures = 0;
+            std::int64_t capturedFrame = -1;
+            int capturedBarcode = -1;
+            SetCapturedFrameHandler([&](QWidget*, const QImage& image, std::int64_t number) {
+                ++captures;
+                capturedFrame = number;
+                capturedBarcode = quorvel_test::ReadFrameIndex(image);
+            });
+            const CaptureHandlerReset reset;
+            switch (pause) {
+            case Pause::Button:
                 QTest::mouseClick(frame.bar->GetButton(IDC_PAUSE), Qt::LeftButton);
-            else
+                break;
+            case Pause::KeyTable:
                 ASSERT_TRUE(SUCCEEDED(video->PausePlayback()));
+                break;
+            case Pause::Capture:
+                video->OnViewOriginalImage();
+                break;
+            }
             ASSERT_EQ(video->GetPlayState(), PlayViewPaused);
             // The paused graph settles on its frame; what it posted meanwhile is delivered.
             ASSERT_EQ(player->WaitUntilSettled(10000), S_OK);
@@ -86,6 +112,11 @@ TEST(PausePosition, ThePublishedPositionIsTheFrameThePausedPictureShows)
             std::int64_t current = -1;
             ASSERT_EQ(video->GetCurrentFrame(IMediaPlayView::kSingleView, &current), S_OK);
             EXPECT_EQ(current, shown);
+            if (pause == Pause::Capture) {
+                ASSERT_EQ(captures, 1);
+                EXPECT_EQ(capturedFrame, shown);
+                EXPECT_EQ(capturedBarcode, shown);
+            }
 
             // One frame on in the direction of play, as the frame commands move it from the
             // position, shows the picture after the paused one.
