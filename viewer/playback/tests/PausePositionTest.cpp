@@ -19,7 +19,8 @@ using quorvel_test::TestVideo;
 namespace
 {
 
-constexpr int kFrames = 150;
+// Ten seconds at 25 frames a second: no try comes near either end, even on a slow machine.
+constexpr int kFrames = 250;
 // Frames played before each pause: enough for the timer to have published a running position.
 constexpr LONGLONG kPlayedFrames = 10;
 
