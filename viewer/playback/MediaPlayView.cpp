@@ -386,10 +386,30 @@ void CMediaPlayView::OnTimer(platform::UINT_PTR id)
 HRESULT CMediaPlayView::PausePlayback()
 {
     KillFrameTimer();
+    // Grid panes and stepping show still frames that were published as they were shown; only a
+    // graph that ran on its own moves on past the last position the timer published.
+    const bool ranNatively = !m_multi && m_player->GetState() == PlayerRunning;
     const HRESULT hr = m_multi ? PausePanes() : m_player->Pause();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         m_viewState = PlayViewPaused;
+        if (ranNatively)
+            PublishPausedFrame();
+    }
     return hr;
+}
+
+void CMediaPlayView::PublishPausedFrame()
+{
+    // The timer published the running position up to a tick ago, and the pausing graph comes to
+    // rest on the next frame that reaches the renderer. The position is that frame, so that the
+    // counter and the graph's marker show what the picture shows, and a capture, the report and
+    // the next frame step agree with them. A graph that does not settle within the bound is
+    // taken at the frame it shows by then.
+    m_player->WaitUntilSettled(kSettleWaitMs);
+    CQuorvelDoc* doc = GetDocument();
+    LONGLONG frame = 0;
+    if (doc && SUCCEEDED(m_player->GetCurrentFrame(&frame)) && frame != doc->GetCurrentFrame())
+        PublishFrame(frame);
 }
 
 HRESULT CMediaPlayView::StopPlayback()

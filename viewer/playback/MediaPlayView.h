@@ -77,7 +77,8 @@ public:
     // decoded yet (nothing changes this tick; a later tick asks again).
     HRESULT StepFrames();
     static constexpr HRESULT kStepPending = S_FALSE;
-    // The longest a capture waits for the player to show the frame that stepping stopped on.
+    // The longest the view waits for a paused player to show its frame (the frame that stepping
+    // stopped on, or the one a pause of native play comes to rest on).
     static constexpr DWORD kSettleWaitMs = 10000;
     // What happens when playback reaches the start or the end of the recording.
     void AdvanceClip();
@@ -190,6 +191,9 @@ protected:
     // once the player shows the same frame.
     bool SteppedFrameOnShow();
 
+    // After a pause of native play: publishes the frame the paused player shows once it has
+    // settled, when that is not the position already.
+    void PublishPausedFrame();
     // The state a layout change leaves: paused, or nothing open.
     PlayViewState StillState() const;
     void ArmFrameTimer();
