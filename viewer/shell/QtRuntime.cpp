@@ -6,8 +6,61 @@
 #include <QLoggingCategory>
 #include <QTranslator>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace QtRuntime
 {
+
+namespace
+{
+
+// True when path is a folder (not a link) of this user that only this user can enter; a folder
+// of ours whose mode was opened up is made private again.
+bool IsPrivateFolder(const QByteArray& path, uid_t uid)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
+    if (ok && (st.st_mode & 07777) != 0700)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QString EnsurePrivateRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return {};
+    const uid_t uid = ::geteuid();
+    QByteArray base = qgetenv("TMPDIR");
+    if (!base.startsWith('/'))
+        base = "/tmp";
+    while (base.size() > 1 && base.endsWith('/'))
+        base.chop(1);
+    const QByteArray stem
+        = base + (base.endsWith('/') ? "" : "/") + "quorvel-runtime-" + QByteArray::number(uid);
+    QByteArray folder = stem;
+    if (!IsPrivateFolder(folder, uid)) {
+        // Made new here, or the name is taken by something that is not ours: a folder of a new name.
+        const bool made = ::mkdir(folder.constData(), 0700) == 0 && IsPrivateFolder(folder, uid);
+        if (!made) {
+            QByteArray pattern = stem + "-XXXXXX";
+            if (!::mkdtemp(pattern.data()))
+                return {};
+            folder = pattern;
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", folder);
+    return QString::fromLocal8Bit(folder);
+}
 
 bool InstallKoreanTranslations()
 {

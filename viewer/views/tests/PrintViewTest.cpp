@@ -2,6 +2,7 @@
 #include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageBox.h"
 #include "testing/CappedChild.h"
@@ -32,8 +33,10 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -1224,6 +1227,48 @@ TEST_F(PrintCommandTest, AJobIntoAFileThatEndsWellReplacesTheOlderFile)
     EXPECT_EQ(printer->outputFileName(), path);
 }
 
+// What a job into a file that was killed midway (by a full disk here) leaves, and what the next
+// job into that folder keeps: never a file the viewer did not make, nor the older report.
+void KillAJobThenPrintAgain(CPrintView* view, const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList usersFiles { ".notes.deadbeef.part", ".report.pdf.0123abcd.printing", "notes.txt" };
+    for (const QString& name : usersFiles)
+        WriteFile(QDir(folder).filePath(name), "the user's");
+    WriteFile(path, kOlderReport);
+    ASSERT_EQ(SignalOfChildKilledAtCap(16 * 1024, [&] { view->PrintToPdf(path, 150); }), SIGXFSZ);
+    EXPECT_EQ(testfiles::ReadAll(path), kOlderReport);
+
+    ASSERT_TRUE(view->PrintToPdf(path, 150));
+    EXPECT_EQ(PdfPageCount(path), 2);
+    QStringList expected = usersFiles;
+    expected << QStringLiteral("report.pdf");
+    expected.sort();
+    QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    for (const QString& name : usersFiles)
+        EXPECT_EQ(testfiles::ReadAll(QDir(folder).filePath(name)), QByteArray("the user's"))
+            << name.toStdString();
+}
+
+TEST_F(PrintCommandTest, AKilledJobLeavesNothingTheNextJobKeeps)
+{
+    QTemporaryDir out;
+    KillAJobThenPrintAgain(view, out.filePath(QStringLiteral("report.pdf")));
+}
+
+TEST_F(PrintCommandTest, AKilledJobOnACardWithoutUnnamedFilesIsClearedByTheNextJob)
+{
+    // As on a vfat or exFAT card: the killed job leaves its named partial file, which the next
+    // job into that folder removes.
+    platform::AtomicFileWriter::SetUnnamedFilesAllowed(false);
+    QTemporaryDir out;
+    KillAJobThenPrintAgain(view, out.filePath(QStringLiteral("report.pdf")));
+    platform::AtomicFileWriter::SetUnnamedFilesAllowed(true);
+}
+
 TEST_F(PrintCommandTest, PrinterThatCannotStartIsReported)
 {
     printer->setOutputFileName(dir.path() + QStringLiteral("/no/such/folder/out.pdf"));
@@ -1311,6 +1356,38 @@ TEST_F(RealDialogTest, PrintDialogCancelledAndAccepted)
     EXPECT_EQ(shownClass, QStringLiteral("QPrintDialog"));
     EXPECT_EQ(view->IsPrinting(), 0);
     EXPECT_EQ(PdfPageCount(PdfPath("command.pdf")), 2);
+}
+
+TEST_F(RealDialogTest, ThePreviewWindowsPrintButtonWritesTheFileOnlyWhenTheJobIsWhole)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("report.pdf"));
+    WriteFile(path, kOlderReport);
+    printer->setOutputFileName(path);
+    // Whether the older report was still all there under the name while each page 1 was drawn.
+    std::vector<bool> olderWhileDrawing;
+    frame.graph->onSnapshot = [&] { olderWhileDrawing.push_back(testfiles::ReadAll(path) == kOlderReport); };
+    bool printed = false;
+    WhenDialogShows([&](QDialog* dialog) {
+        // What the window's print button does once its print dialog was accepted.
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            preview->print();
+            printed = true;
+        }
+        dialog->accept();
+    });
+    platform::MessageBoxInterceptor boxes;
+    view->OnFilePrintPreview();
+    frame.graph->onSnapshot = nullptr;
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(boxes.Count(), 0);
+    // The preview's pages, then the printed ones.
+    ASSERT_GE(olderWhileDrawing.size(), 2u);
+    EXPECT_EQ(std::count(olderWhileDrawing.begin(), olderWhileDrawing.end(), false), 0);
+    EXPECT_EQ(PdfPageCount(path), 2);
+    EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
+    EXPECT_EQ(printer->outputFileName(), path);
+    EXPECT_EQ(view->IsPrinting(), 0);
 }
 
 } // namespace
