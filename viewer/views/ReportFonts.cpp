@@ -1,9 +1,7 @@
 #include "views/ReportFonts.h"
 
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QPainter>
-#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -26,12 +24,16 @@ QFont CellFont(int cellHeight)
     return font;
 }
 
-// The font whose space glyph stands for the blanks: one whose space maps to U+0020 alone.
-QRawFont SpaceFont(qreal pixelSize)
+// The font whose space glyph stands for the blanks of a text in font: one whose space maps to
+// U+0020 alone.
+QFont BlankFont(const QFont& font)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(std::max(1, qRound(pixelSize)));
-    return QRawFont::fromFont(font);
+    QFont blank(QStringLiteral("Liberation Sans"));
+    if (font.pixelSize() > 0)
+        blank.setPixelSize(font.pixelSize());
+    else
+        blank.setPointSizeF(font.pointSizeF());
+    return blank;
 }
 
 } // namespace
@@ -64,45 +66,26 @@ void DrawText(QPainter& dc, const QRectF& rect, Qt::Alignment alignment, const Q
     line.setLineWidth(rect.width());
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    qreal x = rect.x();
+    qreal left = rect.x();
     if (alignment & Qt::AlignHCenter)
-        x += (rect.width() - line.horizontalAdvance()) / 2;
-    const QPointF origin(x, rect.y());
+        left += (rect.width() - line.horizontalAdvance()) / 2;
+    const qreal baseline = rect.y() + line.ascent();
 
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        QList<quint32> shown;
-        QList<QPointF> shownAt;
-        QList<QPointF> blanksAt;
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            if (!space.isEmpty() && glyphs[i] == space.first()) {
-                blanksAt << positions[i];
-            } else {
-                shown << glyphs[i];
-                shownAt << positions[i];
-            }
-        }
-        if (!shown.isEmpty()) {
-            QGlyphRun visible = run;
-            visible.setGlyphIndexes(shown);
-            visible.setPositions(shownAt);
-            dc.drawGlyphRun(origin, visible);
-        }
-        if (blanksAt.isEmpty())
-            continue;
-        const QRawFont blankFont = SpaceFont(font.pixelSize());
-        const QList<quint32> blank = blankFont.glyphIndexesForString(QStringLiteral(" "));
-        if (blank.isEmpty())
-            continue;
-        QGlyphRun blanks;
-        blanks.setRawFont(blankFont);
-        blanks.setGlyphIndexes(QList<quint32>(blanksAt.size(), blank.first()));
-        blanks.setPositions(blanksAt);
-        dc.drawGlyphRun(origin, blanks);
+    // The words in the painter's font and each blank in the blank's font, in the text's order and
+    // each where the whole line puts it.
+    const QFont textFont = dc.font();
+    const QFont blankFont = BlankFont(textFont);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const bool blank = text.at(start) == QLatin1Char(' ');
+        qsizetype end = start + 1;
+        while (!blank && end < text.size() && text.at(end) != QLatin1Char(' '))
+            ++end;
+        dc.setFont(blank ? blankFont : textFont);
+        dc.drawText(QPointF(left + line.cursorToX(int(start)), baseline), text.mid(start, end - start));
+        start = end;
     }
+    dc.setFont(textFont);
 }
 
 } // namespace ReportFonts

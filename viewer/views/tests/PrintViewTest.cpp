@@ -811,6 +811,34 @@ TEST_F(PrintViewTest, PdfCarriesItsTextsAsTextInAnEmbeddedFont)
     EXPECT_GE(lines.size(), 3) << lines.join('\n').toStdString();
 }
 
+TEST_F(PrintViewTest, PdfTextCarriesItsBlanks)
+{
+    // A phrase search in the PDF finds the report's texts with their blanks: every blank reads as
+    // a blank (runs of them as one, as the extractor joins them), never as a control character.
+    const QString path = PdfPath("blanks.pdf");
+    ASSERT_TRUE(view->PrintToPdf(path, 300));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+        { QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0);
+    const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{8}\\x{b}\\x{e}-\\x{1f}\\x{7f}]"));
+    EXPECT_FALSE(raw.contains(control)) << raw.toStdString();
+    const QString found = raw.simplified();
+    QStringList expected { QStringLiteral("Quorvel Report"), QStringLiteral(u"프레임 정보") };
+    for (const ReportTexts::Row& row : view->SummaryRows())
+        expected << row.text;
+    const std::optional<std::vector<ReportTexts::Row>> frameRows = view->FrameRows(2);
+    ASSERT_TRUE(frameRows.has_value());
+    for (const ReportTexts::Row& row : *frameRows)
+        expected << row.text;
+    for (const QString& t : expected) {
+        ASSERT_TRUE(t.contains(QLatin1Char(' '))) << t.toStdString();
+        EXPECT_TRUE(found.contains(t.simplified())) << t.toStdString() << " not in: " << found.toStdString();
+    }
+}
+
 // ---- which view each page shows ----
 
 TEST_F(PrintViewTest, GridPagesFollowTheSelectedPanesAndTheSummaryTakesTheFirst)
