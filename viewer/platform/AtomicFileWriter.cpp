@@ -100,15 +100,6 @@ bool IsPartialFileName(const QString& name)
     return IsPartialName(QFile::encodeName(name).constData());
 }
 
-void RemoveAbandonedPartialFiles(const QString& folder)
-{
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    RemoveAbandonedPartialFilesAt(dirFd);
-    ::close(dirFd);
-}
-
 void AtomicFileWriter::SetUnnamedFilesAllowed(bool allowed)
 {
     g_unnamedFilesAllowed.store(allowed);

@@ -79,9 +79,4 @@ private:
 // True for exactly the names of the writer's named partial files.
 bool IsPartialFileName(const QString& name);
 
-// Removes from folder the partial files that writers killed midway left: unlocked regular files
-// whose name IsPartialFileName. A partial file that a writer still holds, and anything of another
-// name or kind, stays.
-void RemoveAbandonedPartialFiles(const QString& folder);
-
 } // namespace platform

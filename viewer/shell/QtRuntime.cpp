@@ -1,6 +1,7 @@
 #include "shell/QtRuntime.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -17,9 +18,9 @@ namespace QtRuntime
 namespace
 {
 
-// True when path is a folder (not a link) of this user that only this user can enter; a folder
-// of ours whose mode was opened up is made private again.
-bool IsPrivateFolder(const QByteArray& path, uid_t uid)
+// True when path is a folder (not a link) of this user that only this user can enter. With repair,
+// a folder of ours whose mode was opened up is made private again.
+bool IsPrivateFolder(const QByteArray& path, uid_t uid, bool repair)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -28,30 +29,36 @@ bool IsPrivateFolder(const QByteArray& path, uid_t uid)
     };
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
     if (ok && (st.st_mode & 07777) != 0700)
-        ok = ::fchmod(fd, 0700) == 0;
+        ok = repair && ::fchmod(fd, 0700) == 0;
     ::close(fd);
     return ok;
 }
 
 } // namespace
 
-QString EnsurePrivateRuntimeFolder()
+QString EnsurePrivateRuntimeFolder(const QString& sessionFolder)
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return {};
     const uid_t uid = ::geteuid();
-    QByteArray base = qgetenv("TMPDIR");
-    if (!base.startsWith('/'))
-        base = "/tmp";
-    while (base.size() > 1 && base.endsWith('/'))
-        base.chop(1);
-    const QByteArray stem
-        = base + (base.endsWith('/') ? "" : "/") + "quorvel-runtime-" + QByteArray::number(uid);
-    QByteArray folder = stem;
-    if (!IsPrivateFolder(folder, uid)) {
-        // Made new here, or the name is taken by something that is not ours: a folder of a new name.
-        const bool made = ::mkdir(folder.constData(), 0700) == 0 && IsPrivateFolder(folder, uid);
-        if (!made) {
+    // The folder the system keeps for this user, where the sound server's socket is, when there
+    // is one; it is the system's, so it is used only as it is.
+    const QByteArray session
+        = sessionFolder.isEmpty() ? "/run/user/" + QByteArray::number(uid) : QFile::encodeName(sessionFolder);
+    QByteArray folder = session;
+    if (!IsPrivateFolder(folder, uid, false)) {
+        QByteArray base = qgetenv("TMPDIR");
+        if (!base.startsWith('/'))
+            base = "/tmp";
+        while (base.size() > 1 && base.endsWith('/'))
+            base.chop(1);
+        const QByteArray stem
+            = base + (base.endsWith('/') ? "" : "/") + "quorvel-runtime-" + QByteArray::number(uid);
+        folder = stem;
+        // Made here, or already ours; a name taken by anything else gives a folder of a new name.
+        const bool ours = IsPrivateFolder(folder, uid, true)
+            || (::mkdir(folder.constData(), 0700) == 0 && IsPrivateFolder(folder, uid, true));
+        if (!ours) {
             QByteArray pattern = stem + "-XXXXXX";
             if (!::mkdtemp(pattern.data()))
                 return {};
@@ -59,7 +66,7 @@ QString EnsurePrivateRuntimeFolder()
         }
     }
     qputenv("XDG_RUNTIME_DIR", folder);
-    return QString::fromLocal8Bit(folder);
+    return QFile::decodeName(folder);
 }
 
 bool InstallKoreanTranslations()

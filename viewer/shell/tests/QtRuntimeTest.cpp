@@ -87,6 +87,8 @@ TEST(QtRuntimeTest, APrivateRuntimeFolderIsSetWhereTheSessionSetsNone)
     const QString elsewhere = base + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkdir(elsewhere));
     const QFile::Permissions elsewhereMode = QFileInfo(elsewhere).permissions();
+    // The system's folder for the user, missing in these cases.
+    const QString session = base + QStringLiteral("/run-user");
 
     struct Case {
         const char* what;
@@ -112,20 +114,47 @@ TEST(QtRuntimeTest, APrivateRuntimeFolderIsSetWhereTheSessionSetsNone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QFileInfo before(stem);
-        if (before.isSymLink() || before.isFile())
+        if (before.isSymLink() || before.isFile()) {
             ASSERT_TRUE(QFile::remove(stem));
-        else if (before.isDir())
+        } else if (before.isDir()) {
             ASSERT_TRUE(QDir(stem).removeRecursively());
+        }
         ASSERT_TRUE(c.prepare());
         const int outcome = InChild([&] {
             qunsetenv("XDG_RUNTIME_DIR");
             qputenv("TMPDIR", QFile::encodeName(base));
-            return CheckSetFolder(QtRuntime::EnsurePrivateRuntimeFolder(), stem, c.newName);
+            return CheckSetFolder(QtRuntime::EnsurePrivateRuntimeFolder(session), stem, c.newName);
         });
         EXPECT_EQ(outcome, Ok);
         // The link's folder was left as it was.
         EXPECT_EQ(QFileInfo(elsewhere).permissions(), elsewhereMode);
         EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    }
+}
+
+TEST(QtRuntimeTest, TheSystemsFolderForTheUserIsUsedAsItIsWhenPrivate)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString base = QDir(tmp.path()).canonicalPath();
+    const QString session = base + QStringLiteral("/run-user");
+    const QString stem = base + QStringLiteral("/quorvel-runtime-") + QString::number(::geteuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(session).constData(), 0700), 0);
+    for (const mode_t mode : { 0700, 0755 }) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(session).constData(), mode), 0);
+        const int outcome = InChild([&] {
+            qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", QFile::encodeName(base));
+            return CheckSetFolder(
+                QtRuntime::EnsurePrivateRuntimeFolder(session), mode == 0700 ? session : stem, false);
+        });
+        EXPECT_EQ(outcome, Ok);
+        // The system's folder is never changed.
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(session).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
     }
 }
 
@@ -142,7 +171,8 @@ TEST(QtRuntimeTest, AFolderOfAnotherUserIsNotUsed)
     const int outcome = InChild([&] {
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(base));
-        return CheckSetFolder(QtRuntime::EnsurePrivateRuntimeFolder(), stem, true);
+        return CheckSetFolder(
+            QtRuntime::EnsurePrivateRuntimeFolder(base + QStringLiteral("/run-user")), stem, true);
     });
     EXPECT_EQ(outcome, Ok);
 }

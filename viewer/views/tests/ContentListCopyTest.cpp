@@ -203,8 +203,9 @@ TEST(ContentListCopyTest, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
         }
         // Never a file under the name; a named partial file of the copy's own at most.
         ASSERT_EQ(left.size(), unnamed ? 0 : 1) << left.join(QLatin1Char(' ')).toStdString();
-        if (!left.isEmpty())
+        if (!left.isEmpty()) {
             EXPECT_TRUE(platform::IsPartialFileName(left.first())) << left.first().toStdString();
+        }
 
         QString error;
         ASSERT_TRUE(ContentFileCopy::CopyNoReplace(from, dst.filePath("next.avi"), &error))

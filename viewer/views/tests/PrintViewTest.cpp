@@ -1396,9 +1396,11 @@ TEST_F(RealDialogTest, ThePreviewWindowsPrintButtonWritesTheFileOnlyWhenTheJobIs
     std::vector<bool> olderWhileDrawing;
     frame.graph->onSnapshot = [&] { olderWhileDrawing.push_back(testfiles::ReadAll(path) == kOlderReport); };
     bool printed = false;
+    int previewPages = 0;
     WhenDialogShows([&](QDialog* dialog) {
         // What the window's print button does once its print dialog was accepted.
         if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            previewPages = preview->pageCount();
             preview->print();
             printed = true;
         }
@@ -1408,6 +1410,8 @@ TEST_F(RealDialogTest, ThePreviewWindowsPrintButtonWritesTheFileOnlyWhenTheJobIs
     view->OnFilePrintPreview();
     frame.graph->onSnapshot = nullptr;
     ASSERT_TRUE(printed);
+    // The window showed the pages themselves; only its print button wrote the file.
+    EXPECT_EQ(previewPages, 2);
     EXPECT_EQ(boxes.Count(), 0);
     // The preview's pages, then the printed ones.
     ASSERT_GE(olderWhileDrawing.size(), 2u);
