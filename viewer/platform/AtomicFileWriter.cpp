@@ -127,8 +127,12 @@ bool AtomicFileWriter::Failed(int error, const QString& why)
 
 bool AtomicFileWriter::Open()
 {
-    if (m_fd >= 0)
-        return Failed(EBUSY, QStringLiteral("%1 is already open for writing").arg(m_path));
+    if (m_fd >= 0) {
+        // The file already open stays as it is.
+        m_errno = EBUSY;
+        m_error = QStringLiteral("%1 is already open for writing").arg(m_path);
+        return false;
+    }
     m_error.clear();
     m_errno = 0;
 
