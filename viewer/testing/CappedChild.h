@@ -35,3 +35,34 @@ inline int ExitCodeOfCappedChild(rlim_t cap, const std::function<int()>& write)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Runs `write` in a child process that is killed by SIGXFSZ (as by any sudden end) the moment a
+// write takes one of its files past `cap` bytes, so that it leaves what a program killed midway
+// leaves. Returns the signal that ended the child, 0 if it exited, -1 if no child ran.
+inline int SignalOfChildKilledAtCap(rlim_t cap, const std::function<void()>& write)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        alarm(30);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore {};
+        setrlimit(RLIMIT_CORE, &noCore); // the signal's core dump would be a file of its own
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = cap;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(90);
+        write();
+        _exit(0);
+    }
+    int status = 0;
+    pid_t waited = -1;
+    do
+        waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid)
+        return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}

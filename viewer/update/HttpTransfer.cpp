@@ -59,8 +59,9 @@ HRESULT DownloadToFile(
         return E_INVALIDARG;
 
     // Every chunk is checked as it is written, so a full disk fails the download at once and a
-    // cut-off file never takes the final name.
-    platform::AtomicFileWriter file(localPath);
+    // cut-off file never takes the final name. A link planted at the target fails the download:
+    // written through, it would overwrite whatever file it leads to.
+    platform::AtomicFileWriter file(localPath, platform::SymlinkPolicy::Refuse);
     if (!file.Open())
         return E_ACCESSDENIED;
 

@@ -40,7 +40,8 @@ struct DownloadOptions {
 // Downloads url (http or https) to localPath. The bytes go to a temporary file beside localPath
 // that replaces it only when the whole answer has arrived with a 2xx status and, when the server
 // gave one, the announced length; on every failure localPath is left as it was and no partial file
-// remains. S_OK or a failure code (negative).
+// remains. A symbolic link at localPath is never written through: the download fails. S_OK or a
+// failure code (negative).
 HRESULT DownloadToFile(const QString& url, const QString& localPath, IDownloadCallback& callback,
     const DownloadOptions& options);
 

@@ -1,9 +1,11 @@
 #include "views/PrintView.h"
 
 #include "catalogue/QuorvelDoc.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageBox.h"
 #include "playback/MediaPlayView.h"
+#include "views/ReportFonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -13,12 +15,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTransform>
 
@@ -43,30 +45,6 @@ QPen FramePen()
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
-}
-
-// A Korean-capable font whose line (ascent + descent) is at most cellHeight pixels, as a font
-// asked for by its cell height.
-QFont CellFont(int cellHeight)
-{
-    QFont font(QStringLiteral("NanumGothicCoding"));
-    font.setPixelSize(cellHeight);
-    const int height = QFontMetrics(font).height();
-    if (height > cellHeight)
-        font.setPixelSize(std::max(1, cellHeight * cellHeight / height));
-    return font;
-}
-
-const QFont& TitleFont()
-{
-    static const QFont font = CellFont(32);
-    return font;
-}
-
-const QFont& RowFont()
-{
-    static const QFont font = CellFont(16);
-    return font;
 }
 
 QImage NewBlock(int width, int height)
@@ -121,13 +99,13 @@ void DrawOutline(QPainter& dc, const QPoint* points, int count)
 void DrawCentred(QPainter& dc, int x, int y, const QString& text)
 {
     constexpr int kHalf = 4000;
-    dc.drawText(QRect(x - kHalf, y, 2 * kHalf, 200), Qt::AlignHCenter | Qt::AlignTop, text);
+    ReportFonts::DrawText(dc, QRectF(x - kHalf, y, 2 * kHalf, 200), Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 void DrawTitle(QPainter& dc, const QString& title)
 {
     dc.save();
-    dc.setFont(TitleFont());
+    dc.setFont(ReportFonts::Title());
     dc.setPen(Qt::black);
     DrawCentred(dc, 320, 10, title);
     dc.restore();
@@ -136,18 +114,18 @@ void DrawTitle(QPainter& dc, const QString& title)
 void DrawRows(QPainter& dc, const std::vector<Row>& rows)
 {
     dc.save();
-    dc.setFont(RowFont());
+    dc.setFont(ReportFonts::Row());
     dc.setPen(Qt::black);
     for (const Row& row : rows)
-        dc.drawText(
-            QRect(10, ReportTexts::RowY(row.row), 10000, 200), Qt::AlignLeft | Qt::AlignTop, row.text);
+        ReportFonts::DrawText(
+            dc, QRectF(10, ReportTexts::RowY(row.row), 10000, 200), Qt::AlignLeft | Qt::AlignTop, row.text);
     dc.restore();
 }
 
 void DrawCentredRows(QPainter& dc, const QString& first, const QString& second)
 {
     dc.save();
-    dc.setFont(RowFont());
+    dc.setFont(ReportFonts::Row());
     dc.setPen(Qt::black);
     DrawCentred(dc, 320, 50, first);
     DrawCentred(dc, 320, 100, second);
@@ -179,75 +157,28 @@ void FitPreviewToScreen(QPrintPreviewDialog& dialog, QWidget* parent)
         preview->setZoomMode(QPrintPreviewWidget::FitInView);
 }
 
-// The hidden file beside the file a job prints to (".<name>.<8 hex digits>.printing"): the job
-// writes there, and the file takes the final name only once the job has ended well, replacing an
-// older file of that name in one step. Removed unless it got the final name.
-class PartialPrintFile
+// The printer does not report a write that failed midway (a full disk), so a document is taken as
+// whole only when it ends with its last line, the PDF end marker.
+bool EndsWithEndMarker(int fd)
 {
-public:
-    explicit PartialPrintFile(const QString& target)
-        : m_target(QFile::encodeName(target))
-    {
-        const QFileInfo info(target);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray path
-                = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                    + QStringLiteral(".%1.printing")
-                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                m_path = path;
-                return;
-            }
-            if (errno != EEXIST)
-                return;
-        }
-    }
-    ~PartialPrintFile()
-    {
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
-    }
-    PartialPrintFile(const PartialPrintFile&) = delete;
-    PartialPrintFile& operator=(const PartialPrintFile&) = delete;
+    char tail[16];
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0)
+        return false;
+    const off_t start = std::max<off_t>(0, size - static_cast<off_t>(sizeof tail));
+    const ssize_t n = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
+    if (n != size - start)
+        return false;
+    return QByteArray(tail, static_cast<qsizetype>(n)).trimmed().endsWith("%%EOF");
+}
 
-    bool IsCreated() const { return !m_path.isEmpty(); }
-    QString Path() const { return QFile::decodeName(m_path); }
-
-    // Gives the file the final name once the whole document reached the disk. The printer does
-    // not report a write that failed midway (a full disk), so the document's last line, the PDF
-    // end marker, is checked as well.
-    bool Commit()
-    {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool whole = EndsWithEndMarker(fd) && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!whole || ::rename(m_path.constData(), m_target.constData()) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
-
-private:
-    static bool EndsWithEndMarker(int fd)
-    {
-        char tail[16];
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        if (size < 0)
-            return false;
-        const off_t start = std::max<off_t>(0, size - static_cast<off_t>(sizeof tail));
-        const ssize_t n = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
-        if (n != size - start)
-            return false;
-        return QByteArray(tail, static_cast<qsizetype>(n)).trimmed().endsWith("%%EOF");
-    }
-
-    QByteArray m_target;
-    QByteArray m_path;
-};
+// True when the printer is drawing the preview's pages rather than printing them: the preview
+// puts its own picture-recording engine in place of the printer's.
+bool IsDrawingPreview(QPrinter& printer)
+{
+    const QPaintEngine* engine = printer.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
+}
 
 CPrintView::Dialogs& CurrentDialogs()
 {
@@ -369,8 +300,22 @@ CPrintView::JobResult CPrintView::RunPrintJob(QPrinter& printer, bool preview, b
 
     if (preview) {
         CurrentDialogs().preview(printer, window(), [this, &info](QPrinter* target) {
-            if (target)
+            if (!target)
+                return;
+            if (IsDrawingPreview(*target)) {
                 PaintPages(*target, info);
+                return;
+            }
+            // The preview window's own print button: the pages its print dialog chose, into a
+            // file the same way as every other job.
+            PrintInfo chosen = info;
+            chosen.fromPage = chosen.toPage = 0;
+            if (target->printRange() == QPrinter::PageRange) {
+                chosen.fromPage = target->fromPage();
+                chosen.toPage = target->toPage();
+            }
+            if (!PaintPagesToOutput(*target, chosen))
+                platform::ShowAppMessage(window(), QStringLiteral(u"인쇄를 시작할 수 없습니다."));
         });
         return JobResult::Printed;
     }
@@ -382,18 +327,19 @@ bool CPrintView::PaintPagesToOutput(QPrinter& printer, PrintInfo& info)
     const QString target = printer.outputFileName();
     if (target.isEmpty())
         return PaintPages(printer, info);
-    // A job into a file writes a hidden file beside it, which takes the file's name only when the
-    // whole job is written: a failed job leaves neither a partial file nor a changed older one.
-    PartialPrintFile partial(target);
-    if (!partial.IsCreated())
+    // A job into a file writes a file of its own beside it, which takes the file's name only when
+    // the whole job is written: a failed job leaves neither a partial file nor a changed older
+    // one, and one that was killed leaves nothing the next job into that folder does not remove.
+    platform::AtomicFileWriter file(target, platform::SymlinkPolicy::Refuse);
+    if (!file.Open())
         return false;
     struct RestoreName {
         QPrinter& printer;
         QString name;
         ~RestoreName() { printer.setOutputFileName(name); }
     } restore { printer, target };
-    printer.setOutputFileName(partial.Path());
-    return PaintPages(printer, info) && partial.Commit();
+    printer.setOutputFileName(file.WritablePath());
+    return PaintPages(printer, info) && EndsWithEndMarker(file.Handle()) && file.Commit();
 }
 
 BOOL CPrintView::OnPreparePrinting(PrintInfo* info)

@@ -1,5 +1,6 @@
 #include "catalogue/DataFileParser.h"
 #include "platform/FileException.h"
+#include "testing/CappedChild.h"
 #include "testing/TestFiles.h"
 
 #include "testing/TestEnv.h"
@@ -175,16 +176,25 @@ TEST(GpxWriterTest, ReplacesAnOlderFileAndAFailedWriteKeepsIt)
     EXPECT_EQ(parser.WriteGpx(path, { OneFix() }), 1);
     EXPECT_EQ(MaskHeaderTime(ReadAll(path)), kOneFixFile);
 
-    // A name at the file system's limit leaves no room for the temporary file beside it, so the
-    // write fails after the target was found writable: an exception, and the old file intact.
-    const QString longPath = dir.filePath(QString(251, QLatin1Char('g')) + QStringLiteral(".gpx"));
+    // A card that fills up while the file is written (files capped at 64 bytes, for anyone, root
+    // included): the write fails after the target was found writable: an exception, and the old
+    // file intact.
+    const QString fullPath = dir.filePath(QStringLiteral("full.gpx"));
     {
-        QFile f(longPath);
+        QFile f(fullPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
         f.write("keep me");
     }
-    EXPECT_THROW(parser.WriteGpx(longPath, { OneFix() }), platform::FileException);
-    EXPECT_EQ(ReadAll(longPath), QByteArray("keep me"));
+    const int code = ExitCodeOfCappedChild(64, [&] {
+        try {
+            parser.WriteGpx(fullPath, { OneFix() });
+        } catch (const platform::FileException&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0) << "1: no exception";
+    EXPECT_EQ(ReadAll(fullPath), QByteArray("keep me"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 

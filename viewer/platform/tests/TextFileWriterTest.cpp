@@ -117,10 +117,10 @@ TEST(TextFileWriterTest, PiecesAppearOnlyWhenCommittedWhole)
     EXPECT_EQ(files(), QStringList { "a.bin" });
 }
 
-TEST(TextFileWriterTest, FailureBeforeTheRenameKeepsTheOlderFileEvenForRoot)
+TEST(TextFileWriterTest, ANameOfTheLongestLengthIsReplacedWhole)
 {
-    // A name of the longest length the file system allows exists, but the temporary file beside
-    // it needs a longer name and cannot be made: the write fails whoever runs it.
+    // The temporary file's name does not grow with the target's: a name of the longest length
+    // the file system allows is written like any other, and nothing else stays.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QString(255, QLatin1Char('g')));
@@ -130,10 +130,9 @@ TEST(TextFileWriterTest, FailureBeforeTheRenameKeepsTheOlderFileEvenForRoot)
         f.write("keep me");
     }
     const auto r = platform::WriteFileAtomically(path, "new bytes");
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_EQ(ReadAll(path), QByteArray("keep me"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("new bytes"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(TextFileWriterTest, RefusesAPlantedSymlinkWhenAsked)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -113,6 +114,36 @@ TEST_F(DownloadToFileTest, WholeBodyArrivesUnderTheTargetName)
     EXPECT_EQ(ReadAllOrEmpty(target), body);
     EXPECT_EQ(callback.last, std::make_pair(qint64(body.size()), qint64(body.size())));
     EXPECT_EQ(Files(), QStringList { QStringLiteral("quorvelupdate") });
+}
+
+TEST_F(DownloadToFileTest, ALinkPlantedAtTheTargetIsNeverWrittenThrough)
+{
+    server.Serve(QStringLiteral("/p"), RandomBytes(10 * 1024, 6));
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    // The program's and the version file's names, each a link to a file or to one not there yet.
+    for (const char* name : { "quorvelupdate", "version.txt" }) {
+        for (const QString& leadsTo : { victim, dir.filePath(QStringLiteral("created")) }) {
+            SCOPED_TRACE(std::string(name) + " -> " + leadsTo.toStdString());
+            const QString link = dir.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QFile::link(leadsTo, link));
+            EXPECT_LT(DownloadToFile(Url("/p"), link, callback, {}), 0);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(ReadAllOrEmpty(victim), QByteArray("precious"));
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("created"))));
+            QStringList entries
+                = QDir(dir.path())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            entries.sort();
+            QStringList expected { QString::fromLatin1(name), QStringLiteral("victim") };
+            expected.sort();
+            EXPECT_EQ(entries, expected);
+            ASSERT_TRUE(QFile::remove(link));
+        }
+    }
 }
 
 TEST_F(DownloadToFileTest, FailuresLeaveNoFileAndKeepAnOlderOne)

@@ -1,5 +1,7 @@
 // Copying without replacing.
 
+#include "platform/AtomicFileWriter.h"
+#include "testing/CappedChild.h"
 #include "views/ContentFileCopy.h"
 
 #include <QDateTime>
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -147,48 +150,75 @@ TEST(ContentListCopyTest, ASourceThatIsNoRegularFileIsRefusedAtOnce)
     EXPECT_EQ(Entries(dst.path()), "copy5.avi");
 }
 
-TEST(ContentListCopyTest, PartialFilesLeftByAKilledCopyGoBeforeTheNextCopy)
+// Files a user may have in the destination folder that look like partial files of some program,
+// among them the copy's own older naming (".<name>.<8 hex digits>.part"), which cannot be told from
+// a user's file and so is no longer removed.
+const QStringList kUsersFiles { ".notes.deadbeef.part", ".holiday video.0badcafe.part",
+    ".a.avi.0123abcd.part", ".old clip.mp4.89abcdef.part", "notes.txt", ".quorvel-partial-0123456789ABCDEF" };
+
+TEST(ContentListCopyTest, UsersFilesThatLookLikePartialFilesSurviveACopy)
 {
     QTemporaryDir src;
     QTemporaryDir dst;
     const QString from = Write(src.filePath("a.avi"), "new recording");
-    const QString stale = Write(dst.filePath(".a.avi.0123abcd.part"), QByteArray(4096, 'x'));
-    const QString staleOther = Write(dst.filePath(".old clip.mp4.89abcdef.part"), "half");
-    // A partial file that a copy still holds (its lock) stays.
-    const QString held = Write(dst.filePath(".b.avi.00000000.part"), "in progress");
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    // Names that are not exactly ours, and things that are not files, stay as well.
-    const QStringList others { "notes.txt", "a.avi.0123abcd.part", ".a.avi.0123ABCD.part",
-        ".a.avi.0123abc.part", ".a.avi.0123abcd.part.keep", ".0123abcd.part", ".a.avi.0123abcde.part" };
-    for (const QString& name : others)
-        Write(dst.filePath(name), "keep");
-    ASSERT_TRUE(QDir(dst.path()).mkdir(".folder.avi.0123abcd.part"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dst.filePath(".pipe.avi.0123abcd.part")).constData(), 0644), 0);
-    ASSERT_TRUE(QFile::link(from, dst.filePath(".link.avi.0123abcd.part")));
+    for (const QString& name : kUsersFiles)
+        Write(dst.filePath(name), "the user's");
 
     const BoundedCopy outcome = CopyWithBound(from, dst.filePath("c.avi"));
     ASSERT_TRUE(outcome.returned) << "the copy blocked";
     ASSERT_TRUE(outcome.result) << outcome.error.toStdString();
-    ::close(holder);
 
     EXPECT_EQ(Read(dst.filePath("c.avi")), QByteArray("new recording"));
-    EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_FALSE(QFileInfo::exists(staleOther));
-    EXPECT_EQ(Read(held), QByteArray("in progress"));
-    for (const QString& name : others)
-        EXPECT_EQ(Read(dst.filePath(name)), QByteArray("keep")) << name.toStdString();
-    QStringList expected = others;
-    expected << "c.avi"
-             << ".b.avi.00000000.part"
-             << ".folder.avi.0123abcd.part"
-             << ".pipe.avi.0123abcd.part"
-             << ".link.avi.0123abcd.part";
+    for (const QString& name : kUsersFiles)
+        EXPECT_EQ(Read(dst.filePath(name)), QByteArray("the user's")) << name.toStdString();
+    QStringList expected = kUsersFiles;
+    expected << "c.avi";
     expected.sort();
     EXPECT_EQ(Entries(dst.path()), expected.join(QLatin1Char('|')).toStdString());
-    // The source is untouched; the symbolic link's target too.
-    EXPECT_EQ(Read(from), QByteArray("new recording"));
+}
+
+TEST(ContentListCopyTest, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
+{
+    QByteArray big(1024 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    // With unnamed temporary files, and as on a vfat or exFAT card that has none.
+    for (const bool unnamed : { true, false }) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named partial files");
+        platform::AtomicFileWriter::SetUnnamedFilesAllowed(unnamed);
+        QTemporaryDir src;
+        QTemporaryDir dst;
+        const QString from = Write(src.filePath("a.avi"), big);
+        for (const QString& name : kUsersFiles)
+            Write(dst.filePath(name), "the user's");
+
+        // Killed by a full card 64 KiB into the file.
+        ASSERT_EQ(SignalOfChildKilledAtCap(
+                      64 * 1024, [&] { ContentFileCopy::CopyNoReplace(from, dst.filePath("killed.avi")); }),
+            SIGXFSZ);
+        QStringList left;
+        for (const QString& name : QDir(dst.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (!kUsersFiles.contains(name))
+                left << name;
+        }
+        // Never a file under the name; a named partial file of the copy's own at most.
+        ASSERT_EQ(left.size(), unnamed ? 0 : 1) << left.join(QLatin1Char(' ')).toStdString();
+        if (!left.isEmpty()) {
+            EXPECT_TRUE(platform::IsPartialFileName(left.first())) << left.first().toStdString();
+        }
+
+        QString error;
+        ASSERT_TRUE(ContentFileCopy::CopyNoReplace(from, dst.filePath("next.avi"), &error))
+            << error.toStdString();
+        EXPECT_EQ(Read(dst.filePath("next.avi")), big);
+        QStringList expected = kUsersFiles;
+        expected << "next.avi";
+        expected.sort();
+        EXPECT_EQ(Entries(dst.path()), expected.join(QLatin1Char('|')).toStdString());
+        for (const QString& name : kUsersFiles)
+            EXPECT_EQ(Read(dst.filePath(name)), QByteArray("the user's")) << name.toStdString();
+    }
+    platform::AtomicFileWriter::SetUnnamedFilesAllowed(true);
 }
 
 TEST(ContentListCopyTest, PlainFileNames)

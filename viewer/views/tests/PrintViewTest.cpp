@@ -2,6 +2,7 @@
 #include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageBox.h"
 #include "testing/CappedChild.h"
@@ -32,8 +33,10 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -808,6 +811,34 @@ TEST_F(PrintViewTest, PdfCarriesItsTextsAsTextInAnEmbeddedFont)
     EXPECT_GE(lines.size(), 3) << lines.join('\n').toStdString();
 }
 
+TEST_F(PrintViewTest, PdfTextCarriesItsBlanks)
+{
+    // A phrase search in the PDF finds the report's texts with their blanks: every blank reads as
+    // a blank (runs of them as one, as the extractor joins them), never as a control character.
+    const QString path = PdfPath("blanks.pdf");
+    ASSERT_TRUE(view->PrintToPdf(path, 300));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+        { QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0);
+    const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{8}\\x{b}\\x{e}-\\x{1f}\\x{7f}]"));
+    EXPECT_FALSE(raw.contains(control)) << raw.toStdString();
+    const QString found = raw.simplified();
+    QStringList expected { QStringLiteral("Quorvel Report"), QStringLiteral(u"프레임 정보") };
+    for (const ReportTexts::Row& row : view->SummaryRows())
+        expected << row.text;
+    const std::optional<std::vector<ReportTexts::Row>> frameRows = view->FrameRows(2);
+    ASSERT_TRUE(frameRows.has_value());
+    for (const ReportTexts::Row& row : *frameRows)
+        expected << row.text;
+    for (const QString& t : expected) {
+        ASSERT_TRUE(t.contains(QLatin1Char(' '))) << t.toStdString();
+        EXPECT_TRUE(found.contains(t.simplified())) << t.toStdString() << " not in: " << found.toStdString();
+    }
+}
+
 // ---- which view each page shows ----
 
 TEST_F(PrintViewTest, GridPagesFollowTheSelectedPanesAndTheSummaryTakesTheFirst)
@@ -1224,6 +1255,48 @@ TEST_F(PrintCommandTest, AJobIntoAFileThatEndsWellReplacesTheOlderFile)
     EXPECT_EQ(printer->outputFileName(), path);
 }
 
+// What a job into a file that was killed midway (by a full disk here) leaves, and what the next
+// job into that folder keeps: never a file the viewer did not make, nor the older report.
+void KillAJobThenPrintAgain(CPrintView* view, const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList usersFiles { ".notes.deadbeef.part", ".report.pdf.0123abcd.printing", "notes.txt" };
+    for (const QString& name : usersFiles)
+        WriteFile(QDir(folder).filePath(name), "the user's");
+    WriteFile(path, kOlderReport);
+    ASSERT_EQ(SignalOfChildKilledAtCap(16 * 1024, [&] { view->PrintToPdf(path, 150); }), SIGXFSZ);
+    EXPECT_EQ(testfiles::ReadAll(path), kOlderReport);
+
+    ASSERT_TRUE(view->PrintToPdf(path, 150));
+    EXPECT_EQ(PdfPageCount(path), 2);
+    QStringList expected = usersFiles;
+    expected << QStringLiteral("report.pdf");
+    expected.sort();
+    QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    for (const QString& name : usersFiles)
+        EXPECT_EQ(testfiles::ReadAll(QDir(folder).filePath(name)), QByteArray("the user's"))
+            << name.toStdString();
+}
+
+TEST_F(PrintCommandTest, AKilledJobLeavesNothingTheNextJobKeeps)
+{
+    QTemporaryDir out;
+    KillAJobThenPrintAgain(view, out.filePath(QStringLiteral("report.pdf")));
+}
+
+TEST_F(PrintCommandTest, AKilledJobOnACardWithoutUnnamedFilesIsClearedByTheNextJob)
+{
+    // As on a vfat or exFAT card: the killed job leaves its named partial file, which the next
+    // job into that folder removes.
+    platform::AtomicFileWriter::SetUnnamedFilesAllowed(false);
+    QTemporaryDir out;
+    KillAJobThenPrintAgain(view, out.filePath(QStringLiteral("report.pdf")));
+    platform::AtomicFileWriter::SetUnnamedFilesAllowed(true);
+}
+
 TEST_F(PrintCommandTest, PrinterThatCannotStartIsReported)
 {
     printer->setOutputFileName(dir.path() + QStringLiteral("/no/such/folder/out.pdf"));
@@ -1311,6 +1384,42 @@ TEST_F(RealDialogTest, PrintDialogCancelledAndAccepted)
     EXPECT_EQ(shownClass, QStringLiteral("QPrintDialog"));
     EXPECT_EQ(view->IsPrinting(), 0);
     EXPECT_EQ(PdfPageCount(PdfPath("command.pdf")), 2);
+}
+
+TEST_F(RealDialogTest, ThePreviewWindowsPrintButtonWritesTheFileOnlyWhenTheJobIsWhole)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("report.pdf"));
+    WriteFile(path, kOlderReport);
+    printer->setOutputFileName(path);
+    // Whether the older report was still all there under the name while each page 1 was drawn.
+    std::vector<bool> olderWhileDrawing;
+    frame.graph->onSnapshot = [&] { olderWhileDrawing.push_back(testfiles::ReadAll(path) == kOlderReport); };
+    bool printed = false;
+    int previewPages = 0;
+    WhenDialogShows([&](QDialog* dialog) {
+        // What the window's print button does once its print dialog was accepted.
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            previewPages = preview->pageCount();
+            preview->print();
+            printed = true;
+        }
+        dialog->accept();
+    });
+    platform::MessageBoxInterceptor boxes;
+    view->OnFilePrintPreview();
+    frame.graph->onSnapshot = nullptr;
+    ASSERT_TRUE(printed);
+    // The window showed the pages themselves; only its print button wrote the file.
+    EXPECT_EQ(previewPages, 2);
+    EXPECT_EQ(boxes.Count(), 0);
+    // The preview's pages, then the printed ones.
+    ASSERT_GE(olderWhileDrawing.size(), 2u);
+    EXPECT_EQ(std::count(olderWhileDrawing.begin(), olderWhileDrawing.end(), false), 0);
+    EXPECT_EQ(PdfPageCount(path), 2);
+    EXPECT_EQ(FolderEntries(out.path()), "report.pdf");
+    EXPECT_EQ(printer->outputFileName(), path);
+    EXPECT_EQ(view->IsPrinting(), 0);
 }
 
 } // namespace
