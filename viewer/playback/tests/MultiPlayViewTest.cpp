@@ -13,6 +13,7 @@
 #include "playback/ImageViewer.h"
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
+#include "testing/GridPanes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -140,6 +141,17 @@ TEST_F(GridTest, FourPanesShowConsecutiveFramesRowByRow)
     ASSERT_EQ(Shown(view->GetPlayer()), 100);
     frame.recording.values.clear();
     view->SetLayout(TRUE, 4, TRUE);
+    // The command returns while its panes open: each stays hidden until it has its frame, the
+    // popup stays up, and the position and the bar are already those of the grid.
+    ASSERT_EQ(view->OpeningPaneCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(view->GetPane(i)->IsOpening());
+        EXPECT_FALSE(view->GetPane(i)->isVisible());
+    }
+    EXPECT_TRUE(frame.recording.isVisible());
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+    EXPECT_TRUE(view->isVisible());
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
 
     ASSERT_TRUE(view->IsMultiView());
     ASSERT_EQ(view->GetPaneCount(), 4);
@@ -161,8 +173,9 @@ TEST_F(GridTest, FourPanesShowConsecutiveFramesRowByRow)
         EXPECT_TRUE(pane->GetPlayer()->GetBorderInset());
     }
     EXPECT_THROW(view->GetPane(4), platform::Exception);
-    // The popup's bar: start, after the (no) old panes, one value per new pane, done.
-    EXPECT_EQ(frame.recording.values, (std::vector<int> { 0, 20, 20, 35, 50, 65, 100 }));
+    // The popup's bar: start, after the (no) old panes, all panes on their way, one value per pane
+    // that opened, done.
+    EXPECT_EQ(frame.recording.values, (std::vector<int> { 0, 20, 20, 35, 50, 65, 80, 100 }));
     EXPECT_FALSE(frame.recording.isVisible());
     EXPECT_TRUE(view->isVisible());
 }
@@ -171,6 +184,7 @@ TEST_F(GridTest, TwentyFivePanesNearTheEndStartEarlier)
 {
     Open(1000, 990);
     view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     ASSERT_EQ(view->GetPaneCount(), 25);
     EXPECT_EQ(PaneFrames(), Run(975, 25));
     EXPECT_EQ(frame.document.GetCurrentFrame(), 975);
@@ -180,6 +194,7 @@ TEST_F(GridTest, PanesFollowThePositionWithinTheirBounds)
 {
     Open(1000);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     struct Case {
         LONGLONG position;
         std::vector<int> expected;
@@ -200,10 +215,12 @@ TEST_F(GridTest, LayoutChangesKeepThePosition)
 {
     Open(1000, 500);
     view->SetLayout(TRUE, 4, FALSE); // single to grid: the player's frame
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(Shown(view->GetPane(0)->GetPlayer()), 500);
 
     MoveFromOutside(600);
     view->SetLayout(TRUE, 9, FALSE); // grid to grid: pane 0's frame
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(PaneFrames(), Run(600, 9));
     EXPECT_EQ(frame.document.GetCurrentFrame(), 600);
 
@@ -243,6 +260,7 @@ TEST_F(GridTest, CellsOfTheGrid)
     Open(100);
     view->resize(200, 150);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     for (const QSize size : { QSize(200, 150), QSize(301, 222), QSize(200, 150) }) {
         view->resize(size);
         for (int i = 0; i < 9; ++i)
@@ -256,6 +274,7 @@ TEST_F(GridTest, GridPlayReachesEachEndAndAdvancesOnce)
     // Forward at 4x from 990 of 1000: 994, then the end bound, where the grid parks.
     Open(1000, 990);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     ASSERT_EQ(PaneFrames(), Run(990, 4));
     view->SetPlayRate(4.0);
     EXPECT_EQ(view->StartPlayback(), S_OK);
@@ -294,8 +313,10 @@ TEST_F(GridTest, WithContinuousPlayTheGridMovesOnOnceAtEachEnd)
     // Every pane reaches its end in the same step: the list is asked for the next recording once.
     Open(1000, 994);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     view->SetPlayRate(4.0);
     view->StartPlayback();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(list.opened, std::vector<int> { 1 });
     // The fake list opened nothing: the grid was built again where it stood, paused.
     ASSERT_TRUE(view->IsMultiView());
@@ -308,6 +329,7 @@ TEST_F(GridTest, WithContinuousPlayTheGridMovesOnOnceAtEachEnd)
     MoveFromOutside(1);
     view->SetPlayRate(-2.0);
     view->StartPlayback();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(list.opened, std::vector<int> { 0 });
     // The grid then stands at the end of the recording the list left open.
     EXPECT_EQ(frame.document.GetCurrentFrame(), 1000);
@@ -318,6 +340,7 @@ TEST_F(GridTest, StepsFollowTheRateTruncatedAndStopGoesBack)
 {
     Open(1000, 200);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     view->SetPlayRate(0.5); // whole frames only: no move
     view->StartPlayback();
     EXPECT_EQ(PaneFrames(), Run(200, 4));
@@ -349,6 +372,7 @@ TEST_F(GridTest, RecordingShorterThanTheGridNeverGoesNegative)
 {
     Open(10, 4);
     view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     std::vector<int> expected;
     for (int i = 0; i < 25; ++i)
         expected.push_back(std::min(i, 9));
@@ -382,6 +406,7 @@ TEST_F(GridTest, PanesThatCannotOpenLeaveTheDocumentAlone)
     const LONGLONG frameTime = frame.document.GetFrameTime();
     frame.document.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(frame.document.GetFrameCount(), 1000);
     EXPECT_EQ(frame.document.GetFrameTime(), frameTime);
     for (int i = 0; i < 4; ++i) {
@@ -400,6 +425,7 @@ TEST_F(GridTest, ClicksToggleTheSelectionFrame)
 {
     Open(1000, 100);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     CMultiPlayView* pane = view->GetPane(1);
     Shown(pane->GetPlayer());
     const QPoint middle = pane->rect().center();
@@ -430,6 +456,7 @@ TEST_F(GridTest, DoubleClickCapturesThePaneAndKeepsItsSelection)
     });
     Open(1000, 300);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     CMultiPlayView* pane = view->GetPane(5);
     Shown(pane->GetPlayer());
     const QPoint middle = pane->rect().center();
@@ -468,6 +495,7 @@ TEST_F(GridTest, PanesDecodeSilently)
     Open(200, 50);
     ASSERT_TRUE(view->GetPlayer()->HasAudio());
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(view->GetPane(i)->GetPlayer()->HasAudio()) << i;
     view->SetLayout(FALSE, 1, FALSE);
@@ -478,6 +506,7 @@ TEST_F(GridTest, DoubleClickOpensTheViewerOnThePanesFrame)
 {
     Open(1000, 40);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     CMultiPlayView* pane = view->GetPane(2);
     ASSERT_EQ(Shown(pane->GetPlayer()), 42);
     // The viewer runs modally: it is looked at and closed from inside its own loop.
@@ -509,6 +538,7 @@ TEST_F(GridTest, TransportButtonsAreOffWhileTheGridShows)
     Open(100, 10);
     for (const int count : { 4, 25 }) {
         view->SetLayout(TRUE, count, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
         for (UINT id : { IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY })
             EXPECT_FALSE(bar->GetButton(id)->isEnabled()) << id << " with " << count;
         EXPECT_TRUE(bar->GetButton(IDC_GO_END)->isEnabled());
@@ -529,6 +559,7 @@ TEST_F(GridTest, PanesKeepFramesOfTheirCellSize)
     frame.document.SetCurrentIndex(0);
     ASSERT_EQ(view->OpenCurrent(), S_OK);
     view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     ASSERT_EQ(view->GetPaneCount(), 25);
     for (const int i : { 0, 12, 24 }) {
         CMultiPlayView* pane = view->GetPane(i);
@@ -556,11 +587,13 @@ TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
     CGraphPlayer* single = view->GetPlayer();
     ASSERT_EQ(Shown(single), 60);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_TRUE(single->IsSuspended());
     EXPECT_FALSE(single->HasWindowlessControl());
     EXPECT_EQ(single->GetFrameCount(), 200);
     EXPECT_EQ(PaneFrames(), Run(60, 9));
     view->SetLayout(TRUE, 4, FALSE); // grid to grid: still resting
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_TRUE(single->IsSuspended());
     MoveFromOutside(120);
     view->SetLayout(FALSE, 1, FALSE);
