@@ -7,6 +7,7 @@
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
 #include "platform/PopupMenu.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/tests/TestVideos.h"
 #include "playback/BitmapButton.h"
 #include "playback/CapturedFrame.h"
@@ -19,9 +20,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 using quorvel_test::ReadFrameIndex;
@@ -601,4 +607,175 @@ TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
     EXPECT_EQ(single->GetState(), PlayerPaused);
     EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
     EXPECT_EQ(Shown(single), 120);
+}
+
+// What happens to a grid whose panes are still opening: the position moved by another view and a
+// resize are caught up with once they arrive; a grid replaced, left or closed meanwhile leaves no
+// pane behind, and the panes of the new layout are right.
+TEST_F(GridTest, PanesOpeningCatchUpWithThePositionAndTheSize)
+{
+    Open(1000, 100);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_EQ(view->OpeningPaneCount(), 4);
+    MoveFromOutside(300);
+    view->setGeometry(0, 0, 400, 300);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    EXPECT_EQ(PaneFrames(), Run(300, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 300);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view->GetPane(i)->geometry(), CMultiPlayView::CellRect(QSize(400, 300), 2, i)) << i;
+        EXPECT_TRUE(view->GetPane(i)->isVisible()) << i;
+    }
+}
+
+TEST_F(GridTest, GridChangedOrClosedWhilePanesOpen)
+{
+    enum class Then { OtherGrid, Single, Close, Reopen };
+    for (const Then then : { Then::OtherGrid, Then::Single, Then::Close, Then::Reopen }) {
+        SCOPED_TRACE(static_cast<int>(then));
+        Open(1000, 100);
+        view->SetLayout(TRUE, 25, TRUE);
+        ASSERT_EQ(view->OpeningPaneCount(), 25);
+        int panesLeft = 0;
+        switch (then) {
+        case Then::OtherGrid:
+            view->SetLayout(TRUE, 9, TRUE);
+            panesLeft = 9;
+            break;
+        case Then::Single:
+            view->SetLayout(FALSE, 1, TRUE);
+            break;
+        case Then::Close:
+            view->CloseMedia(TRUE);
+            break;
+        case Then::Reopen: // the list opens a recording: back to the single layout first
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            break;
+        }
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        // The panes given up go once their workers are done with them.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->findChildren<CMultiPlayView*>().size() == static_cast<qsizetype>(panesLeft); },
+            30000));
+        EXPECT_FALSE(frame.recording.isVisible());
+        switch (then) {
+        case Then::OtherGrid:
+            EXPECT_EQ(PaneFrames(), Run(100, 9));
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+            view->SetLayout(FALSE, 1, FALSE);
+            break;
+        case Then::Single:
+            EXPECT_EQ(Shown(view->GetPlayer()), 100);
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+            break;
+        case Then::Close:
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            break;
+        case Then::Reopen:
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+            break;
+        }
+        EXPECT_EQ(frame.document.GetFrameCount(), 1000);
+    }
+}
+
+// A video view destroyed while its panes open (the window closing) waits for their workers and
+// leaves nothing running that reaches a pane.
+TEST_F(GridTest, ViewDestroyedWhilePanesOpen)
+{
+    Open(1000, 100);
+    view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_EQ(view->OpeningPaneCount(), 25);
+    frame.mediaPlayView = nullptr;
+    delete view;
+    view = nullptr;
+    // Events the workers posted meanwhile find nobody.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+namespace
+{
+
+// Counts the full-size decodes of the panes' frames and lets them run only once `together` of
+// them are under way at the same time (bounded), to show that they run side by side.
+struct CountingGrabber {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    int together = 1;
+    int mostAtOnce = 0;
+    int running = 0;
+    bool onMainThread = false;
+
+    QImage Grab(const QString& path, long long time)
+    {
+        {
+            std::unique_lock lock(mutex);
+            ++started;
+            ++running;
+            mostAtOnce = std::max(mostAtOnce, running);
+            onMainThread = onMainThread || QThread::currentThread() == qApp->thread();
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return running >= together; });
+        }
+        platform::media::FrameGrabOptions options;
+        options.size = QSize();
+        QImage image = platform::media::GrabFrameAt(path, time, options);
+        std::lock_guard lock(mutex);
+        --running;
+        return image;
+    }
+};
+
+} // namespace
+
+TEST_F(GridTest, ReportPicturesAreDecodedInParallelOncePerPaneAndPosition)
+{
+    CountingGrabber grabber;
+    grabber.together = 3;
+    CMultiPlayView::SetOriginalGrabber(
+        [&grabber](const QString& path, long long time) { return grabber.Grab(path, time); });
+    struct Restore {
+        ~Restore() { CMultiPlayView::SetOriginalGrabber(nullptr); }
+    } restore;
+
+    Open(1000, 100);
+    view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    const std::vector<int> wanted { 0, 4, 8 };
+    auto prepare = [&] {
+        bool ready = false;
+        view->PrepareImages(wanted, [&ready] { ready = true; });
+        return QTest::qWaitFor([&] { return ready; }, 30000);
+    };
+    ASSERT_TRUE(prepare());
+    EXPECT_EQ(grabber.started, 3);
+    EXPECT_EQ(grabber.mostAtOnce, 3);
+    EXPECT_FALSE(grabber.onMainThread);
+    // The pictures are the panes' frames at the video's own size; reading them decodes nothing.
+    for (int round = 0; round < 3; ++round) {
+        for (int pane : wanted) {
+            QImage image;
+            ASSERT_EQ(view->GetCurrentImage(pane, &image), S_OK);
+            EXPECT_EQ(image.size(), QSize(320, 240));
+            EXPECT_EQ(ReadFrameIndex(image), 100 + pane);
+        }
+    }
+    // Prepared again at the same position: nothing to decode, ready at once.
+    bool readyAtOnce = false;
+    view->PrepareImages(wanted, [&readyAtOnce] { readyAtOnce = true; });
+    EXPECT_TRUE(readyAtOnce);
+    EXPECT_EQ(grabber.started, 3);
+
+    // A new position wants new pictures: the old ones are not given for it.
+    MoveFromOutside(500);
+    ASSERT_EQ(Shown(view->GetPane(4)->GetPlayer()), 504);
+    ASSERT_TRUE(prepare());
+    EXPECT_EQ(grabber.started, 6);
+    QImage image;
+    ASSERT_EQ(view->GetCurrentImage(4, &image), S_OK);
+    EXPECT_EQ(ReadFrameIndex(image), 504);
+    EXPECT_EQ(grabber.started, 6);
 }
