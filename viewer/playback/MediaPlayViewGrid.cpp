@@ -42,6 +42,11 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     LONGLONG start = 0;
 
     KillFrameTimer();
+    // A popup left up for panes still opening is this layout change's now, or goes.
+    if (m_gridProgress && !progress) {
+        if (CProgressViewer* shown = frame ? frame->GetProgressViewer() : nullptr)
+            shown->ShowWindow(SW_HIDE);
+    }
     m_gridProgress = false;
     // Hidden while the panes change, so that nothing half-built is painted.
     const bool wasHidden = isHidden();

@@ -642,8 +642,9 @@ TEST_F(GridTest, GridChangedOrClosedWhilePanesOpen)
             view->SetLayout(TRUE, 9, TRUE);
             panesLeft = 9;
             break;
-        case Then::Single:
-            view->SetLayout(FALSE, 1, TRUE);
+        case Then::Single: // without a popup of its own: the grid's goes as well
+            view->SetLayout(FALSE, 1, FALSE);
+            EXPECT_FALSE(frame.recording.isVisible());
             break;
         case Then::Close:
             view->CloseMedia(TRUE);
