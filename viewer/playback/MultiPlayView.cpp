@@ -230,7 +230,12 @@ void CMultiPlayView::GiveUp()
 {
     m_givenUp = true;
     m_onOpened = nullptr;
+    // Nobody waits for a picture this pane will not give.
+    std::vector<std::function<void()>> waiters = std::move(m_originalWaiters);
     m_originalWaiters.clear();
+    m_decodingFrame = -1;
+    for (auto& waiter : waiters)
+        waiter();
     if (m_openJob)
         return; // OnOpenFinished lets it go
     hide();

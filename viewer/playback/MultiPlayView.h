@@ -53,7 +53,8 @@ public:
     // open succeeded or not); not for a pane that was given up meanwhile.
     void SetOpenedHandler(std::function<void(CMultiPlayView*)> handler) { m_onOpened = std::move(handler); }
     // The grid no longer wants this pane. A pane still opening goes once its worker is done (the
-    // worker draws into it until then); any other goes at the next turn of the event loop.
+    // worker draws into it until then); any other goes at the next turn of the event loop. Those
+    // waiting for its original picture (PrepareOriginal) hear at once.
     void GiveUp();
 
     // The full-size picture of the frame on show, decoded by grabber off the user-interface

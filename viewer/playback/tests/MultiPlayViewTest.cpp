@@ -780,3 +780,44 @@ TEST_F(GridTest, ReportPicturesAreDecodedInParallelOncePerPaneAndPosition)
     EXPECT_EQ(ReadFrameIndex(image), 504);
     EXPECT_EQ(grabber.started, 6);
 }
+
+// The report waiting for a pane's picture is not left waiting when the grid goes meanwhile; the
+// decode's late answer finds nobody.
+TEST_F(GridTest, WaitForAPictureEndsWhenItsPaneGoes)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool returned = false;
+    CMultiPlayView::SetOriginalGrabber([&](const QString&, long long) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        returned = true;
+        return QImage(320, 240, QImage::Format_RGB32);
+    });
+    struct Restore {
+        ~Restore() { CMultiPlayView::SetOriginalGrabber(nullptr); }
+    } restore;
+
+    Open(1000, 100);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    bool ready = false;
+    view->PrepareImages({ 1 }, [&ready] { ready = true; });
+    EXPECT_FALSE(ready);
+    view->SetLayout(FALSE, 1, FALSE);
+    EXPECT_TRUE(ready);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return returned;
+        },
+        30000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Shown(view->GetPlayer()), 100);
+}
