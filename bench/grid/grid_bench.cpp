@@ -262,6 +262,28 @@ double BareParallelPreroll(const std::string& nativePath)
     return ok ? ms : -1;
 }
 
+// What the panes do beside it, bare: prerolled together, then each sent to its frame of the grid
+// (pane i to frame i from the first frame) and waited for together.
+double BareParallelPrerollAndSeek(const std::string& nativePath)
+{
+    std::vector<std::unique_ptr<BarePipeline>> bare;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kPanes; ++i) {
+        bare.push_back(std::make_unique<BarePipeline>(nativePath, BarePipeline::PaneLike()));
+        bare.back()->Open(0);
+    }
+    bool ok = true;
+    for (auto& pipeline : bare)
+        ok = pipeline->Wait() && ok;
+    for (int i = 0; i < kPanes; ++i)
+        ok = bare[static_cast<size_t>(i)]->StartSeek(i * kFrameTime * 100 + kFrameTime * 50) && ok;
+    for (auto& pipeline : bare)
+        ok = pipeline->Wait() && ok;
+    const double ms = Ms(t);
+    return ok ? ms : -1;
+}
+
 // Several rounds of the command and of the reference, alternating; medians, and the longest
 // block of all rounds.
 bool CompareCommand(const QString& path, const char* what, double blockGoalMs)
@@ -269,16 +291,19 @@ bool CompareCommand(const QString& path, const char* what, double blockGoalMs)
     const std::string nativePath = QFile::encodeName(path).toStdString();
     std::vector<double> shown;
     std::vector<double> ref;
+    std::vector<double> refSeek;
     double longest = 0;
     for (int round = 0; round < 5; ++round) {
         const CommandRun run = GridCommand(path);
         const double bare = BareParallelPreroll(nativePath);
-        if (run.allShownMs < 0 || bare < 0) {
+        const double bareSeek = BareParallelPrerollAndSeek(nativePath);
+        if (run.allShownMs < 0 || bare < 0 || bareSeek < 0) {
             std::fprintf(stderr, "grid_bench: the grid command on the %s recording failed\n", what);
             return false;
         }
         shown.push_back(run.allShownMs);
         ref.push_back(bare);
+        refSeek.push_back(bareSeek);
         longest = std::max(longest, run.longestBlockMs);
     }
     std::printf("grid command, 25 panes, %s: longest block of the user-interface thread %.0f ms (goal < %.0f"
@@ -286,6 +311,9 @@ bool CompareCommand(const QString& path, const char* what, double blockGoalMs)
                 " parallel %.0f ms, ratio %.2f (goal <= 1.5)\n",
         what, longest, blockGoalMs, longest / blockGoalMs, Median(shown), Median(ref),
         Median(shown) / Median(ref));
+    std::printf("  the same 25 bare pipelines prerolled, then each sent to its pane's frame, in parallel:"
+                " %.0f ms; the grid against them: ratio %.2f\n",
+        Median(refSeek), Median(shown) / Median(refSeek));
     return true;
 }
 
