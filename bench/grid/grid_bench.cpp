@@ -1,4 +1,9 @@
-// Grid benchmark on a 1080p H.264 recording with sound:
+// Grid benchmark on a 1080p H.264 recording with sound (and the grid command on a 4K one):
+//   command the 25-pane grid command from the single layout, with its progress popup, while a
+//           2 ms heartbeat timer runs on the user-interface thread: the longest gap between two
+//           beats (goal < 250 ms at 1080p, < 500 ms at 4K), and the time until every pane shows
+//           its frame against 25 bare GStreamer pipelines prerolled in parallel
+//                                                                          goal: ratio <= 1.5
 //   step    one step of a 25-pane grid (every pane one frame on, until every pane shows its
 //           frame) against 25 bare GStreamer accurate seeks started together and waited for
 //           together                                                      goal: ratio <= 1.2
@@ -11,6 +16,7 @@
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "testing/GridPanes.h"
 #include "testing/NullMainFrame.h"
 
 #include "catalogue/QuorvelDoc.h"
@@ -24,6 +30,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,6 +50,23 @@ QString MakeVideo()
 {
     return MakeBench1080pVideo(QStringLiteral(QUORVEL_VIDEOGEN), QStringLiteral(QUORVEL_BENCH_DIR),
         QStringLiteral("grid-1080p.mp4"), kFrames);
+}
+
+// 3840 x 2160 H.264 with sound, 25 fps, a keyframe every 30 frames.
+constexpr int k4kFrames = 75;
+QString Make4kVideo()
+{
+    const QString path = QStringLiteral(QUORVEL_BENCH_DIR "/grid-4k.mp4");
+    if (QFileInfo::exists(path))
+        return path;
+    QProcess gen;
+    gen.start(QStringLiteral(QUORVEL_VIDEOGEN),
+        { QStringLiteral("--out"), path, QStringLiteral("--container"), QStringLiteral("mp4"),
+            QStringLiteral("--size"), QStringLiteral("3840x2160"), QStringLiteral("--frames"),
+            QString::number(k4kFrames), QStringLiteral("--fps"), QStringLiteral("25") });
+    if (!gen.waitForFinished(1200000) || gen.exitCode() != 0)
+        return {};
+    return path;
 }
 
 double Median(std::vector<double> v)
@@ -100,7 +125,7 @@ struct Grid {
             return false;
         singleKb = StatusKb("VmRSS:");
         view->SetLayout(TRUE, kPanes, FALSE);
-        return view->GetPaneCount() == kPanes && Settle();
+        return view->GetPaneCount() == kPanes && quorvel_test::WaitForPanes(view, 60000) && Settle();
     }
     bool Settle()
     {
@@ -127,6 +152,170 @@ struct Grid {
         return f;
     }
 };
+
+// The user-interface thread's heartbeat: a 2 ms timer whose longest gap between two beats is the
+// longest time the thread was kept from its events.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Beat(); });
+    }
+    void Start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start(2);
+    }
+    double Stop()
+    {
+        Beat();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void Beat()
+    {
+        const double now = Ms(m_clock);
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+struct CommandRun {
+    double longestBlockMs = -1;
+    double allShownMs = -1;
+};
+
+// The grid command from the single layout, issued from the event loop as a menu command is: the
+// longest block of the user-interface thread and the time until every pane shows its frame.
+CommandRun GridCommand(const QString& path)
+{
+    CommandRun run;
+    HostFrame frame;
+    frame.resize(1280, 720);
+    auto* view = new CMediaPlayView(&frame.document, &frame);
+    frame.view = view;
+    view->setGeometry(0, 0, 1280, 720);
+    frame.show();
+    frame.document.SetCurrentPath(path);
+    frame.document.SetCurrentIndex(0);
+    if (view->OpenCurrent() != S_OK || view->GetPlayer()->WaitUntilSettled(20000) != S_OK)
+        return run;
+    QCoreApplication::processEvents();
+    Heartbeat heartbeat;
+    heartbeat.Start();
+    QElapsedTimer t;
+    bool issued = false;
+    QTimer::singleShot(0, view, [&] {
+        t.start();
+        view->SetLayout(TRUE, kPanes, TRUE);
+        issued = true;
+    });
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            if (!issued || view->OpeningPaneCount() > 0)
+                return false;
+            for (int i = 0; i < kPanes; ++i) {
+                if (!view->GetPane(i)->isVisible())
+                    return false;
+            }
+            return true;
+        },
+        120000);
+    const double allShown = Ms(t);
+    run.longestBlockMs = heartbeat.Stop();
+    if (!shown)
+        return run;
+    // Every pane shows the frame it was opened for.
+    for (int i = 0; i < kPanes; ++i) {
+        if (view->GetPane(i)->GetPlayer()->WaitUntilSettled(0) != S_OK)
+            return run;
+    }
+    run.allShownMs = allShown;
+    view->SetLayout(FALSE, 1, FALSE);
+    return run;
+}
+
+// The reference: 25 bare pane-like pipelines set to preroll together and waited for together.
+double BareParallelPreroll(const std::string& nativePath)
+{
+    std::vector<std::unique_ptr<BarePipeline>> bare;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kPanes; ++i) {
+        bare.push_back(std::make_unique<BarePipeline>(nativePath, BarePipeline::PaneLike()));
+        bare.back()->Open(0); // started only
+    }
+    bool ok = true;
+    for (auto& pipeline : bare)
+        ok = pipeline->Wait() && ok;
+    const double ms = Ms(t);
+    return ok ? ms : -1;
+}
+
+// What the panes do beside it, bare: prerolled together, then each sent to its frame of the grid
+// (pane i to frame i from the first frame) and waited for together.
+double BareParallelPrerollAndSeek(const std::string& nativePath)
+{
+    std::vector<std::unique_ptr<BarePipeline>> bare;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kPanes; ++i) {
+        bare.push_back(std::make_unique<BarePipeline>(nativePath, BarePipeline::PaneLike()));
+        bare.back()->Open(0);
+    }
+    bool ok = true;
+    for (auto& pipeline : bare)
+        ok = pipeline->Wait() && ok;
+    for (int i = 0; i < kPanes; ++i)
+        ok = bare[static_cast<size_t>(i)]->StartSeek(i * kFrameTime * 100 + kFrameTime * 50) && ok;
+    for (auto& pipeline : bare)
+        ok = pipeline->Wait() && ok;
+    const double ms = Ms(t);
+    return ok ? ms : -1;
+}
+
+// Several rounds of the command and of the reference, alternating; medians, and the longest
+// block of all rounds.
+bool CompareCommand(const QString& path, const char* what, double blockGoalMs)
+{
+    const std::string nativePath = QFile::encodeName(path).toStdString();
+    std::vector<double> shown;
+    std::vector<double> ref;
+    std::vector<double> refSeek;
+    double longest = 0;
+    for (int round = 0; round < 5; ++round) {
+        const CommandRun run = GridCommand(path);
+        const double bare = BareParallelPreroll(nativePath);
+        const double bareSeek = BareParallelPrerollAndSeek(nativePath);
+        if (run.allShownMs < 0 || bare < 0 || bareSeek < 0) {
+            std::fprintf(stderr, "grid_bench: the grid command on the %s recording failed\n", what);
+            return false;
+        }
+        shown.push_back(run.allShownMs);
+        ref.push_back(bare);
+        refSeek.push_back(bareSeek);
+        longest = std::max(longest, run.longestBlockMs);
+    }
+    std::printf("grid command, 25 panes, %s: longest block of the user-interface thread %.0f ms (goal < %.0f"
+                " ms, ratio %.2f); every pane shown after %.0f ms, 25 bare pipelines prerolled in"
+                " parallel %.0f ms, ratio %.2f (goal <= 1.5)\n",
+        what, longest, blockGoalMs, longest / blockGoalMs, Median(shown), Median(ref),
+        Median(shown) / Median(ref));
+    std::printf("  the same 25 bare pipelines prerolled, then each sent to its pane's frame, in parallel:"
+                " %.0f ms; the grid against them: ratio %.2f\n",
+        Median(refSeek), Median(shown) / Median(refSeek));
+    return true;
+}
 
 int MemoryChild(const QString& path)
 {
@@ -178,6 +367,15 @@ int main(int argc, char** argv)
     const std::string nativePath = QFile::encodeName(path).toStdString();
     std::printf("file: %s (1920x1080 H.264 + AAC, %d frames, 25 fps, keyframe every 30)\n",
         nativePath.c_str(), kFrames);
+
+    // --- the grid command ---
+    if (!CompareCommand(path, "1080p", 250))
+        return 1;
+    const QString path4k = Make4kVideo();
+    if (path4k.isEmpty() || !CompareCommand(path4k, "4K", 500)) {
+        std::fprintf(stderr, "grid_bench: the 4K run failed\n");
+        return 1;
+    }
 
     // --- memory, in a process of its own ---
     long singleKb = -1;

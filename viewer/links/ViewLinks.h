@@ -10,6 +10,8 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QImage;
 class QWidget;
@@ -112,6 +114,15 @@ public:
     virtual HRESULT GetCurrentFrame(int pane, std::int64_t* frame) = 0;
     // The frame count of that view's open recording; 0 without one.
     virtual std::int64_t GetFrameCount(int pane) const = 0;
+    // Readies what GetCurrentImage will give for these views, decoding off the user-interface
+    // thread what is not at hand; ready runs on that thread once it is (at once when nothing
+    // needs decoding, as by default).
+    virtual void PrepareImages(const std::vector<int>& panes, std::function<void()> ready)
+    {
+        (void)panes;
+        if (ready)
+            ready();
+    }
 };
 
 // The play-control bar, as the key table uses it.

@@ -27,6 +27,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,12 @@ public:
     void SetRateValue(double rate) { m_rate = rate; }
     void SetPaneCount(int count) { m_paneCount = count; }
 
+    // Grid panes still opening (the grid command returns before they have).
+    int OpeningPaneCount() const { return m_openingPanes; }
+    // Decodes the full-size pictures the report wants of these panes off the user-interface
+    // thread; ready runs on that thread once they are there (at once when nothing needs it).
+    void PrepareImages(const std::vector<int>& panes, std::function<void()> ready) override;
+
     // The worker that decodes the single layout's steps (null until the first step).
     platform::media::FrameStepWorker* GetStepWorker() const { return m_stepWorker.get(); }
 
@@ -165,6 +172,8 @@ protected:
     LONGLONG RemovePanes(BOOL multi, BOOL showProgress);
     // builds paneCount panes from position start (hadGrid: a grid was shown before),
     void CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress);
+    // places and shows a pane that has opened and moves the progress popup on,
+    void OnPaneOpened(CMultiPlayView* pane);
     // moves every pane to its cell after a resize,
     void PlacePanes();
     // repaints every pane,
@@ -207,6 +216,9 @@ protected:
     int m_timerPeriod = 33;
     std::unique_ptr<CGraphPlayer> m_player;
     std::vector<CMultiPlayView*> m_panes;
+    int m_openingPanes = 0;
+    // The layout change showed the progress popup and leaves it to the panes still opening.
+    bool m_gridProgress = false;
     BOOL m_multi = FALSE;
     int m_paneCount = 1;
     double m_rate = 1.0;

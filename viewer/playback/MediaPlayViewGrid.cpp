@@ -9,7 +9,9 @@
 #include "playback/PlayControlView.h"
 #include "skin/ProgressViewer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -40,6 +42,12 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     LONGLONG start = 0;
 
     KillFrameTimer();
+    // A popup left up for panes still opening is this layout change's now, or goes.
+    if (m_gridProgress && !progress) {
+        if (CProgressViewer* shown = frame ? frame->GetProgressViewer() : nullptr)
+            shown->ShowWindow(SW_HIDE);
+    }
+    m_gridProgress = false;
     // Hidden while the panes change, so that nothing half-built is painted.
     const bool wasHidden = isHidden();
     setVisible(false);
@@ -51,7 +59,12 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     if (hadGrid) {
         start = RemovePanes(multi, showProgress);
     } else {
+        // A graph that ran on its own comes to rest a frame on: the grid starts where the
+        // picture stood, as a pause would have published it.
+        const bool ranNatively = m_player->GetState() == PlayerRunning;
         m_player->Pause();
+        if (ranNatively)
+            PublishPausedFrame();
         m_viewState = StillState();
     }
     if (progress)
@@ -83,7 +96,9 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         bar->EnableTransportButtons(multi);
     if (doc)
         doc->UpdateAllViews(this, 0, nullptr);
-    if (progress) {
+    // The panes open on workers: the popup stays and moves on as they arrive (OnPaneOpened).
+    m_gridProgress = progress && multi && m_openingPanes > 0;
+    if (progress && !m_gridProgress) {
         progress->SetProgress(100);
         progress->ShowWindow(SW_HIDE);
     }
@@ -91,10 +106,37 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         setVisible(true);
 }
 
+void CMediaPlayView::OnPaneOpened(CMultiPlayView* pane)
+{
+    // Placed now: a resize while it opened left it alone.
+    pane->setGeometry(CMultiPlayView::CellRect(size(), GridSide(m_paneCount), pane->GetPaneIndex()));
+    pane->GetPlayer()->PlaceVideo(nullptr);
+    pane->show();
+    if (m_openingPanes > 0)
+        --m_openingPanes;
+    if (!m_gridProgress)
+        return;
+    IMainFrame* frame = GetMainFrame(this);
+    CProgressViewer* progress = frame ? frame->GetProgressViewer() : nullptr;
+    if (!progress)
+        return;
+    const int count = std::max(1, static_cast<int>(m_panes.size()));
+    progress->SetProgress((count - m_openingPanes) * 60 / count + 20);
+    if (m_openingPanes == 0) {
+        m_gridProgress = false;
+        progress->SetProgress(100);
+        progress->ShowWindow(SW_HIDE);
+    }
+}
+
 // --- the grid ------------------------------------------------------------------------------
 
 HRESULT CMediaPlayView::StepPanes()
 {
+    // The grid moves as one: while some panes still open (a grid just built, say by continuous
+    // play), the ticks wait for them.
+    if (m_openingPanes > 0)
+        return kStepPending;
     HRESULT last = S_OK;
     GridPlan::Tick tick;
     // The array is read again before every pane: nothing below may rebuild the grid, but a pane
@@ -164,28 +206,31 @@ LONGLONG CMediaPlayView::RemovePanes(BOOL multi, BOOL showProgress)
     IMainFrame* frame = GetMainFrame(this);
     CProgressViewer* progress = frame && showProgress ? frame->GetProgressViewer() : nullptr;
 
+    CQuorvelDoc* doc = GetDocument();
     LONGLONG start = 0;
     if (!m_panes.empty()) {
         LONGLONG frame0 = 0;
-        if (SUCCEEDED(m_panes.front()->GetPlayer()->GetCurrentFrame(&frame0)))
+        if (m_panes.front()->IsOpening()) {
+            // Pane 0 is on its way to the document's position.
+            start = doc ? doc->GetCurrentFrame() : 0;
+        } else if (SUCCEEDED(m_panes.front()->GetPlayer()->GetCurrentFrame(&frame0))) {
             start = frame0;
+        }
     }
     start = GridPlan::GridStart(start, m_player->GetFrameCount(), m_paneCount);
 
     const std::vector<CMultiPlayView*> old = std::move(m_panes);
     m_panes.clear();
+    m_openingPanes = 0;
     const int oldCount = static_cast<int>(old.size());
-    CQuorvelDoc* doc = GetDocument();
     for (int i = 0; i < oldCount; ++i) {
         CMultiPlayView* pane = old[static_cast<size_t>(i)];
         // The pane leaves the document and lets its graph go now; the widget itself goes once
-        // control is back in the event loop, because the layout change may have come from this
-        // very pane's menu.
+        // control is back in the event loop (the layout change may have come from this very
+        // pane's menu), or, while it still opens, once its worker is done with it.
         if (doc)
             doc->RemoveView(pane);
-        pane->hide();
-        pane->GetPlayer()->ReleaseGraph();
-        pane->deleteLater();
+        pane->GiveUp();
         if (multi && progress)
             progress->SetProgress(i * 20 / oldCount);
     }
@@ -214,32 +259,29 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
         place = true;
     }
 
+    if (place && doc)
+        doc->SetCurrentFrame(s);
+    // Every pane opens on a worker of its own, all at once; each shows itself once it has its
+    // frame (OnPaneOpened). The user-interface thread never waits on one of them.
     for (int j = 0; j < n; ++j) {
         for (int k = 0; k < n; ++k) {
             const int i = j * n + k;
-            if (progress)
-                progress->SetProgress(i * 60 / b + 20);
             auto* pane = new CMultiPlayView(doc, this);
             pane->SetPaneIndex(i);
             pane->SetPaneCount(b);
             pane->SetRateValue(m_rate);
-            CGraphPlayer* player = pane->GetPlayer();
-            player->SetBorderInset(TRUE);
-            // Up to 25 players on one recording: one decoding thread each and no sound.
-            player->SetCompactDecoding(true);
+            pane->GetPlayer()->SetBorderInset(TRUE);
             // In its cell before it opens: the pane's pipeline scales its frames to the cell from
             // the first one on.
             pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
-            pane->OpenForPane();
+            pane->SetOpenedHandler([this](CMultiPlayView* opened) { OnPaneOpened(opened); });
             m_panes.push_back(pane);
-            pane->show();
-            if (place) {
-                if (i == 0 && doc)
-                    doc->SetCurrentFrame(s);
-                player->SeekToFrame(GridPlan::PanePosition(s, player->GetFrameCount(), b, i));
-            }
+            ++m_openingPanes;
+            pane->OpenForPane(place ? std::optional<LONGLONG>(s) : std::nullopt);
         }
     }
+    if (progress)
+        progress->SetProgress(20);
 }
 
 void CMediaPlayView::PlacePanes()
@@ -247,6 +289,9 @@ void CMediaPlayView::PlacePanes()
     const int n = GridSide(m_paneCount);
     for (size_t i = 0; i < m_panes.size(); ++i) {
         CMultiPlayView* pane = m_panes[i];
+        // A pane that still opens is its worker's until then; it is placed when it arrives.
+        if (pane->IsOpening())
+            continue;
         pane->setGeometry(CMultiPlayView::CellRect(size(), n, static_cast<int>(i)));
         pane->GetPlayer()->PlaceVideo(nullptr);
         pane->update();
@@ -256,8 +301,10 @@ void CMediaPlayView::PlacePanes()
 
 void CMediaPlayView::RepaintPanes()
 {
-    for (size_t i = 0; i < m_panes.size(); ++i)
-        m_panes[i]->update();
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        if (!m_panes[i]->IsOpening())
+            m_panes[i]->update();
+    }
 }
 
 CGraphPlayer* CMediaPlayView::PanePositionPlayer() const

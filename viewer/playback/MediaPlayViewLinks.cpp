@@ -39,9 +39,37 @@ HRESULT CMediaPlayView::GetCurrentImage(int pane, QImage* image)
         }
         player->WaitUntilSettled(kSettleWaitMs);
     }
+    // A pane keeps its picture at the size of its cell; the full-size one is decoded apart.
+    if (pane >= 0 && pane < static_cast<int>(m_panes.size()) && m_panes[static_cast<std::size_t>(pane)]
+        && m_panes[static_cast<std::size_t>(pane)]->GetOriginal(image))
+        return S_OK;
     if (!player || !player->HasWindowlessControl())
         return E_FAIL;
     return player->GetWindowlessControl()->GetCurrentImage(image);
+}
+
+void CMediaPlayView::PrepareImages(const std::vector<int>& panes, std::function<void()> ready)
+{
+    // The single view's player keeps its frames at full size: only grid panes need decoding.
+    std::vector<CMultiPlayView*> wanted;
+    for (int pane : panes) {
+        if (pane >= 0 && pane < static_cast<int>(m_panes.size()) && m_panes[static_cast<std::size_t>(pane)])
+            wanted.push_back(m_panes[static_cast<std::size_t>(pane)]);
+    }
+    if (wanted.empty()) {
+        if (ready)
+            ready();
+        return;
+    }
+    // All of them are asked first, so that they decode side by side; ready runs after the last.
+    auto left = std::make_shared<std::size_t>(wanted.size());
+    auto whenAll = std::make_shared<std::function<void()>>(std::move(ready));
+    for (CMultiPlayView* pane : wanted) {
+        pane->PrepareOriginal([left, whenAll] {
+            if (--*left == 0 && *whenAll)
+                (*whenAll)();
+        });
+    }
 }
 
 HRESULT CMediaPlayView::GetMediaTime(int pane, std::int64_t* time)

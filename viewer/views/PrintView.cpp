@@ -5,10 +5,12 @@
 #include "platform/CommandIds.h"
 #include "platform/MessageBox.h"
 #include "playback/MediaPlayView.h"
+#include "skin/ProgressViewer.h"
 #include "views/ReportFonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -22,6 +24,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
@@ -298,6 +301,7 @@ CPrintView::JobResult CPrintView::RunPrintJob(QPrinter& printer, bool preview, b
         ~EndOfJob() { view->OnEndPrinting(nullptr, info); }
     } endOfJob { this, &info };
 
+    WaitForFramePictures();
     if (preview) {
         CurrentDialogs().preview(printer, window(), [this, &info](QPrinter* target) {
             if (!target)
@@ -409,6 +413,53 @@ bool CPrintView::PaintPages(QPrinter& printer, PrintInfo& info)
         OnPrint(&dc, &info);
     }
     return dc.end();
+}
+
+// ---- the frame pages' pictures ----
+
+void CPrintView::WaitForFramePictures()
+{
+    IMediaPlayView* video = MediaPlayView();
+    if (!video)
+        return;
+    std::vector<int> views = selectedPanes;
+    if (views.empty())
+        views.push_back(IMediaPlayView::kSingleView);
+    // The pictures are decoded off the user-interface thread, side by side; meanwhile the
+    // popup shows and events other than the user's go on. Pages then only draw what is there.
+    struct Wait {
+        bool ready = false;
+        QEventLoop* loop = nullptr; // while this function waits
+    };
+    auto wait = std::make_shared<Wait>();
+    video->PrepareImages(views, [wait] {
+        wait->ready = true;
+        if (wait->loop)
+            wait->loop->quit();
+    });
+    if (wait->ready)
+        return;
+    QEventLoop loop;
+    wait->loop = &loop;
+    IMainFrame* frame = GetMainFrame(this);
+    CProgressViewer* popup = frame ? frame->GetProgressViewer() : nullptr;
+    if (popup) {
+        popup->SetProgress(0);
+        popup->ShowWindow(SW_SHOW);
+    }
+    // Each decode has its own time limit; this one only keeps a lost answer from holding the job.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(kFramePictureWaitMs);
+    if (!wait->ready)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A late answer finds no loop to end.
+    wait->loop = nullptr;
+    if (popup) {
+        popup->SetProgress(100);
+        popup->ShowWindow(SW_HIDE);
+    }
 }
 
 // ---- pages ----

@@ -121,8 +121,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    // The longest a job waits for the pictures of its frame pages.
+    static constexpr int kFramePictureWaitMs = 60000;
+
 private:
     BOOL DoPreparePrinting(PrintInfo* info);
+    // Has the video view decode the pictures of the frame pages (off the user-interface thread)
+    // before the pages are drawn, with the processing popup shown while they decode.
+    void WaitForFramePictures();
     bool PaintPages(QPrinter& printer, PrintInfo& info);
     // PaintPages; a printer that writes a file writes it under its name only when the job ended well.
     bool PaintPagesToOutput(QPrinter& printer, PrintInfo& info);

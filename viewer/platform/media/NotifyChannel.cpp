@@ -37,6 +37,10 @@ private:
 NotifyChannel::NotifyChannel(std::function<void()> handler)
     : m_relay(new Relay(std::move(handler)))
 {
+    // The handlers repaint widgets: they run on the user-interface thread even for a graph that
+    // a worker built (the grid's panes open off that thread).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_relay->moveToThread(app->thread());
 }
 
 NotifyChannel::~NotifyChannel()

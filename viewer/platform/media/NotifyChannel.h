@@ -1,7 +1,7 @@
 #pragma once
 // Carries "something happened" from GStreamer's streaming threads to the user-interface thread.
-// Post() may be called from any thread at any time; the handler runs on the thread that made
-// the channel, from its event loop, and never after Close().
+// Post() may be called from any thread at any time; the handler runs on the application's
+// (user-interface) thread, from its event loop, and never after Close().
 
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ public:
     NotifyChannel& operator=(const NotifyChannel&) = delete;
 
     void Post();
-    // Stops delivery; pending posts are dropped. Call on the channel's own thread.
+    // Stops delivery; pending posts are dropped. Call on the user-interface thread.
     void Close();
 
 private:

@@ -4,6 +4,7 @@
 // placeholder picture.
 
 #include "PlaybackTestFrame.h"
+#include "testing/GridPanes.h"
 
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
@@ -408,6 +409,7 @@ TEST(MediaPlayView, StepsStopOnTheFrameOnShow)
             break;
         case End::Grid:
             video->SetLayout(TRUE, 4, FALSE);
+            ASSERT_TRUE(quorvel_test::WaitForPanes(video));
             ASSERT_TRUE(video->IsMultiView());
             EXPECT_EQ(doc.GetCurrentFrame(), 28);
             EXPECT_EQ(ShownFrame(video->GetPane(0)->GetPlayer()), 28);

@@ -7,20 +7,27 @@
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
 #include "platform/PopupMenu.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/tests/TestVideos.h"
 #include "playback/BitmapButton.h"
 #include "playback/CapturedFrame.h"
 #include "playback/ImageViewer.h"
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
+#include "testing/GridPanes.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 using quorvel_test::ReadFrameIndex;
@@ -140,6 +147,17 @@ TEST_F(GridTest, FourPanesShowConsecutiveFramesRowByRow)
     ASSERT_EQ(Shown(view->GetPlayer()), 100);
     frame.recording.values.clear();
     view->SetLayout(TRUE, 4, TRUE);
+    // The command returns while its panes open: each stays hidden until it has its frame, the
+    // popup stays up, and the position and the bar are already those of the grid.
+    ASSERT_EQ(view->OpeningPaneCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(view->GetPane(i)->IsOpening());
+        EXPECT_FALSE(view->GetPane(i)->isVisible());
+    }
+    EXPECT_TRUE(frame.recording.isVisible());
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+    EXPECT_TRUE(view->isVisible());
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
 
     ASSERT_TRUE(view->IsMultiView());
     ASSERT_EQ(view->GetPaneCount(), 4);
@@ -161,8 +179,9 @@ TEST_F(GridTest, FourPanesShowConsecutiveFramesRowByRow)
         EXPECT_TRUE(pane->GetPlayer()->GetBorderInset());
     }
     EXPECT_THROW(view->GetPane(4), platform::Exception);
-    // The popup's bar: start, after the (no) old panes, one value per new pane, done.
-    EXPECT_EQ(frame.recording.values, (std::vector<int> { 0, 20, 20, 35, 50, 65, 100 }));
+    // The popup's bar: start, after the (no) old panes, all panes on their way, one value per pane
+    // that opened, done.
+    EXPECT_EQ(frame.recording.values, (std::vector<int> { 0, 20, 20, 35, 50, 65, 80, 100 }));
     EXPECT_FALSE(frame.recording.isVisible());
     EXPECT_TRUE(view->isVisible());
 }
@@ -171,6 +190,7 @@ TEST_F(GridTest, TwentyFivePanesNearTheEndStartEarlier)
 {
     Open(1000, 990);
     view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     ASSERT_EQ(view->GetPaneCount(), 25);
     EXPECT_EQ(PaneFrames(), Run(975, 25));
     EXPECT_EQ(frame.document.GetCurrentFrame(), 975);
@@ -180,6 +200,7 @@ TEST_F(GridTest, PanesFollowThePositionWithinTheirBounds)
 {
     Open(1000);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     struct Case {
         LONGLONG position;
         std::vector<int> expected;
@@ -200,10 +221,12 @@ TEST_F(GridTest, LayoutChangesKeepThePosition)
 {
     Open(1000, 500);
     view->SetLayout(TRUE, 4, FALSE); // single to grid: the player's frame
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(Shown(view->GetPane(0)->GetPlayer()), 500);
 
     MoveFromOutside(600);
     view->SetLayout(TRUE, 9, FALSE); // grid to grid: pane 0's frame
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(PaneFrames(), Run(600, 9));
     EXPECT_EQ(frame.document.GetCurrentFrame(), 600);
 
@@ -243,6 +266,7 @@ TEST_F(GridTest, CellsOfTheGrid)
     Open(100);
     view->resize(200, 150);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     for (const QSize size : { QSize(200, 150), QSize(301, 222), QSize(200, 150) }) {
         view->resize(size);
         for (int i = 0; i < 9; ++i)
@@ -256,6 +280,7 @@ TEST_F(GridTest, GridPlayReachesEachEndAndAdvancesOnce)
     // Forward at 4x from 990 of 1000: 994, then the end bound, where the grid parks.
     Open(1000, 990);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     ASSERT_EQ(PaneFrames(), Run(990, 4));
     view->SetPlayRate(4.0);
     EXPECT_EQ(view->StartPlayback(), S_OK);
@@ -294,8 +319,10 @@ TEST_F(GridTest, WithContinuousPlayTheGridMovesOnOnceAtEachEnd)
     // Every pane reaches its end in the same step: the list is asked for the next recording once.
     Open(1000, 994);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     view->SetPlayRate(4.0);
     view->StartPlayback();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(list.opened, std::vector<int> { 1 });
     // The fake list opened nothing: the grid was built again where it stood, paused.
     ASSERT_TRUE(view->IsMultiView());
@@ -308,6 +335,7 @@ TEST_F(GridTest, WithContinuousPlayTheGridMovesOnOnceAtEachEnd)
     MoveFromOutside(1);
     view->SetPlayRate(-2.0);
     view->StartPlayback();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(list.opened, std::vector<int> { 0 });
     // The grid then stands at the end of the recording the list left open.
     EXPECT_EQ(frame.document.GetCurrentFrame(), 1000);
@@ -318,6 +346,7 @@ TEST_F(GridTest, StepsFollowTheRateTruncatedAndStopGoesBack)
 {
     Open(1000, 200);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     view->SetPlayRate(0.5); // whole frames only: no move
     view->StartPlayback();
     EXPECT_EQ(PaneFrames(), Run(200, 4));
@@ -349,6 +378,7 @@ TEST_F(GridTest, RecordingShorterThanTheGridNeverGoesNegative)
 {
     Open(10, 4);
     view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     std::vector<int> expected;
     for (int i = 0; i < 25; ++i)
         expected.push_back(std::min(i, 9));
@@ -382,6 +412,7 @@ TEST_F(GridTest, PanesThatCannotOpenLeaveTheDocumentAlone)
     const LONGLONG frameTime = frame.document.GetFrameTime();
     frame.document.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_EQ(frame.document.GetFrameCount(), 1000);
     EXPECT_EQ(frame.document.GetFrameTime(), frameTime);
     for (int i = 0; i < 4; ++i) {
@@ -400,6 +431,7 @@ TEST_F(GridTest, ClicksToggleTheSelectionFrame)
 {
     Open(1000, 100);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     CMultiPlayView* pane = view->GetPane(1);
     Shown(pane->GetPlayer());
     const QPoint middle = pane->rect().center();
@@ -430,6 +462,7 @@ TEST_F(GridTest, DoubleClickCapturesThePaneAndKeepsItsSelection)
     });
     Open(1000, 300);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     CMultiPlayView* pane = view->GetPane(5);
     Shown(pane->GetPlayer());
     const QPoint middle = pane->rect().center();
@@ -468,6 +501,7 @@ TEST_F(GridTest, PanesDecodeSilently)
     Open(200, 50);
     ASSERT_TRUE(view->GetPlayer()->HasAudio());
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(view->GetPane(i)->GetPlayer()->HasAudio()) << i;
     view->SetLayout(FALSE, 1, FALSE);
@@ -478,6 +512,7 @@ TEST_F(GridTest, DoubleClickOpensTheViewerOnThePanesFrame)
 {
     Open(1000, 40);
     view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     CMultiPlayView* pane = view->GetPane(2);
     ASSERT_EQ(Shown(pane->GetPlayer()), 42);
     // The viewer runs modally: it is looked at and closed from inside its own loop.
@@ -509,6 +544,7 @@ TEST_F(GridTest, TransportButtonsAreOffWhileTheGridShows)
     Open(100, 10);
     for (const int count : { 4, 25 }) {
         view->SetLayout(TRUE, count, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
         for (UINT id : { IDC_PLAY, IDC_PAUSE, IDC_REVERSE_PLAY })
             EXPECT_FALSE(bar->GetButton(id)->isEnabled()) << id << " with " << count;
         EXPECT_TRUE(bar->GetButton(IDC_GO_END)->isEnabled());
@@ -529,6 +565,7 @@ TEST_F(GridTest, PanesKeepFramesOfTheirCellSize)
     frame.document.SetCurrentIndex(0);
     ASSERT_EQ(view->OpenCurrent(), S_OK);
     view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     ASSERT_EQ(view->GetPaneCount(), 25);
     for (const int i : { 0, 12, 24 }) {
         CMultiPlayView* pane = view->GetPane(i);
@@ -556,11 +593,13 @@ TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
     CGraphPlayer* single = view->GetPlayer();
     ASSERT_EQ(Shown(single), 60);
     view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_TRUE(single->IsSuspended());
     EXPECT_FALSE(single->HasWindowlessControl());
     EXPECT_EQ(single->GetFrameCount(), 200);
     EXPECT_EQ(PaneFrames(), Run(60, 9));
     view->SetLayout(TRUE, 4, FALSE); // grid to grid: still resting
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
     EXPECT_TRUE(single->IsSuspended());
     MoveFromOutside(120);
     view->SetLayout(FALSE, 1, FALSE);
@@ -568,4 +607,217 @@ TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
     EXPECT_EQ(single->GetState(), PlayerPaused);
     EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
     EXPECT_EQ(Shown(single), 120);
+}
+
+// What happens to a grid whose panes are still opening: the position moved by another view and a
+// resize are caught up with once they arrive; a grid replaced, left or closed meanwhile leaves no
+// pane behind, and the panes of the new layout are right.
+TEST_F(GridTest, PanesOpeningCatchUpWithThePositionAndTheSize)
+{
+    Open(1000, 100);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_EQ(view->OpeningPaneCount(), 4);
+    MoveFromOutside(300);
+    view->setGeometry(0, 0, 400, 300);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    EXPECT_EQ(PaneFrames(), Run(300, 4));
+    EXPECT_EQ(frame.document.GetCurrentFrame(), 300);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view->GetPane(i)->geometry(), CMultiPlayView::CellRect(QSize(400, 300), 2, i)) << i;
+        EXPECT_TRUE(view->GetPane(i)->isVisible()) << i;
+    }
+}
+
+TEST_F(GridTest, GridChangedOrClosedWhilePanesOpen)
+{
+    enum class Then { OtherGrid, Single, Close, Reopen };
+    for (const Then then : { Then::OtherGrid, Then::Single, Then::Close, Then::Reopen }) {
+        SCOPED_TRACE(static_cast<int>(then));
+        Open(1000, 100);
+        view->SetLayout(TRUE, 25, TRUE);
+        ASSERT_EQ(view->OpeningPaneCount(), 25);
+        int panesLeft = 0;
+        switch (then) {
+        case Then::OtherGrid:
+            view->SetLayout(TRUE, 9, TRUE);
+            panesLeft = 9;
+            break;
+        case Then::Single: // without a popup of its own: the grid's goes as well
+            view->SetLayout(FALSE, 1, FALSE);
+            EXPECT_FALSE(frame.recording.isVisible());
+            break;
+        case Then::Close:
+            view->CloseMedia(TRUE);
+            break;
+        case Then::Reopen: // the list opens a recording: back to the single layout first
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            break;
+        }
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        // The panes given up go once their workers are done with them.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->findChildren<CMultiPlayView*>().size() == static_cast<qsizetype>(panesLeft); },
+            30000));
+        EXPECT_FALSE(frame.recording.isVisible());
+        switch (then) {
+        case Then::OtherGrid:
+            EXPECT_EQ(PaneFrames(), Run(100, 9));
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+            view->SetLayout(FALSE, 1, FALSE);
+            break;
+        case Then::Single:
+            EXPECT_EQ(Shown(view->GetPlayer()), 100);
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
+            break;
+        case Then::Close:
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            break;
+        case Then::Reopen:
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+            break;
+        }
+        EXPECT_EQ(frame.document.GetFrameCount(), 1000);
+    }
+}
+
+// A video view destroyed while its panes open (the window closing) waits for their workers and
+// leaves nothing running that reaches a pane.
+TEST_F(GridTest, ViewDestroyedWhilePanesOpen)
+{
+    Open(1000, 100);
+    view->SetLayout(TRUE, 25, FALSE);
+    ASSERT_EQ(view->OpeningPaneCount(), 25);
+    frame.mediaPlayView = nullptr;
+    delete view;
+    view = nullptr;
+    // Events the workers posted meanwhile find nobody.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+namespace
+{
+
+// Counts the full-size decodes of the panes' frames and lets them run only once `together` of
+// them are under way at the same time (bounded), to show that they run side by side.
+struct CountingGrabber {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    int together = 1;
+    int mostAtOnce = 0;
+    int running = 0;
+    bool onMainThread = false;
+
+    QImage Grab(const QString& path, long long time)
+    {
+        {
+            std::unique_lock lock(mutex);
+            ++started;
+            ++running;
+            mostAtOnce = std::max(mostAtOnce, running);
+            onMainThread = onMainThread || QThread::currentThread() == qApp->thread();
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return running >= together; });
+        }
+        platform::media::FrameGrabOptions options;
+        options.size = QSize();
+        QImage image = platform::media::GrabFrameAt(path, time, options);
+        std::lock_guard lock(mutex);
+        --running;
+        return image;
+    }
+};
+
+} // namespace
+
+TEST_F(GridTest, ReportPicturesAreDecodedInParallelOncePerPaneAndPosition)
+{
+    CountingGrabber grabber;
+    grabber.together = 3;
+    CMultiPlayView::SetOriginalGrabber(
+        [&grabber](const QString& path, long long time) { return grabber.Grab(path, time); });
+    struct Restore {
+        ~Restore() { CMultiPlayView::SetOriginalGrabber(nullptr); }
+    } restore;
+
+    Open(1000, 100);
+    view->SetLayout(TRUE, 9, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    const std::vector<int> wanted { 0, 4, 8 };
+    auto prepare = [&] {
+        bool ready = false;
+        view->PrepareImages(wanted, [&ready] { ready = true; });
+        return QTest::qWaitFor([&] { return ready; }, 30000);
+    };
+    ASSERT_TRUE(prepare());
+    EXPECT_EQ(grabber.started, 3);
+    EXPECT_EQ(grabber.mostAtOnce, 3);
+    EXPECT_FALSE(grabber.onMainThread);
+    // The pictures are the panes' frames at the video's own size; reading them decodes nothing.
+    for (int round = 0; round < 3; ++round) {
+        for (int pane : wanted) {
+            QImage image;
+            ASSERT_EQ(view->GetCurrentImage(pane, &image), S_OK);
+            EXPECT_EQ(image.size(), QSize(320, 240));
+            EXPECT_EQ(ReadFrameIndex(image), 100 + pane);
+        }
+    }
+    // Prepared again at the same position: nothing to decode, ready at once.
+    bool readyAtOnce = false;
+    view->PrepareImages(wanted, [&readyAtOnce] { readyAtOnce = true; });
+    EXPECT_TRUE(readyAtOnce);
+    EXPECT_EQ(grabber.started, 3);
+
+    // A new position wants new pictures: the old ones are not given for it.
+    MoveFromOutside(500);
+    ASSERT_EQ(Shown(view->GetPane(4)->GetPlayer()), 504);
+    ASSERT_TRUE(prepare());
+    EXPECT_EQ(grabber.started, 6);
+    QImage image;
+    ASSERT_EQ(view->GetCurrentImage(4, &image), S_OK);
+    EXPECT_EQ(ReadFrameIndex(image), 504);
+    EXPECT_EQ(grabber.started, 6);
+}
+
+// The report waiting for a pane's picture is not left waiting when the grid goes meanwhile; the
+// decode's late answer finds nobody.
+TEST_F(GridTest, WaitForAPictureEndsWhenItsPaneGoes)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool returned = false;
+    CMultiPlayView::SetOriginalGrabber([&](const QString&, long long) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        returned = true;
+        return QImage(320, 240, QImage::Format_RGB32);
+    });
+    struct Restore {
+        ~Restore() { CMultiPlayView::SetOriginalGrabber(nullptr); }
+    } restore;
+
+    Open(1000, 100);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    bool ready = false;
+    view->PrepareImages({ 1 }, [&ready] { ready = true; });
+    EXPECT_FALSE(ready);
+    view->SetLayout(FALSE, 1, FALSE);
+    EXPECT_TRUE(ready);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return returned;
+        },
+        30000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Shown(view->GetPlayer()), 100);
 }

@@ -5,6 +5,7 @@
 // first.
 
 #include "shell/MainFrame.h"
+#include "testing/GridPanes.h"
 #include "testing/TestEnv.h"
 #include "testing/TestSkin.h"
 
@@ -141,11 +142,13 @@ TEST_F(EndPositionTest, FastPlayToTheEndThenEndKeyThenGrids)
 
     // Grids built at the end start at frame count - pane count.
     frame->OnMultiView4();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(video));
     ASSERT_TRUE(video->IsMultiView());
     ExpectRowsAndMarker(kFrames - 4, "4 panes");
     frame->GetAccelSensorGraphView()->OnKeyDown(VK_END, 1, 0);
     ExpectRowsAndMarker(kFrames, "End in 4 panes");
     frame->OnMultiView9();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(video));
     ExpectRowsAndMarker(kFrames - 9, "9 panes");
 
     // The route drawn again while the position stands at the end.

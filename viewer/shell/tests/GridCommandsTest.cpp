@@ -2,6 +2,7 @@
 // the grid of the command's size with the processing popup.
 
 #include "shell/MainFrame.h"
+#include "testing/GridPanes.h"
 #include "testing/TestSkin.h"
 
 #include "catalogue/QuorvelDoc.h"
@@ -53,6 +54,7 @@ TEST(GridCommands, NeedARecordingAndBuildTheGridOfTheirSize)
     };
     for (const auto& c : cases) {
         (frame.*c.command)();
+        ASSERT_TRUE(quorvel_test::WaitForPanes(video)) << c.panes;
         EXPECT_TRUE(video->IsMultiView()) << c.panes;
         EXPECT_EQ(video->GetPaneCount(), c.panes);
         EXPECT_NO_THROW(video->GetPane(c.panes - 1));

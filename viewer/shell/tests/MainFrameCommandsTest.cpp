@@ -3,6 +3,7 @@
 // reload's progress, the image save, the GPX export, the accelerators and the update start.
 
 #include "shell/MainFrame.h"
+#include "testing/GridPanes.h"
 #include "testing/TestSkin.h"
 
 #include "DataGenerator.h"
@@ -218,6 +219,7 @@ TEST_F(MainFrameCommandsTest, UpdateRulesFollowTheLayoutThePositionDisplayAndCon
                 doc.SetCurrentIndex(0);
                 doc.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
                 frame->OnMultiView4();
+                ASSERT_TRUE(quorvel_test::WaitForPanes(video));
                 ASSERT_TRUE(video->IsMultiView());
             },
             false, false, true, true },
@@ -299,6 +301,7 @@ TEST_F(MainFrameCommandsTest, GridWithoutSelectedPaneRefusesPrintAndImageSave)
     EXPECT_TRUE(QDir(out).isEmpty());
     browser.titles.clear();
     frame->OnMultiView9();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(video));
     ASSERT_TRUE(video->IsMultiView());
     const struct {
         const char* name;
@@ -461,6 +464,7 @@ TEST_F(MainFrameCommandsTest, ImageSaveReportsAPaneThatCouldNotBeCapturedAndKeep
 {
     OpenClip();
     frame->OnMultiView4();
+    ASSERT_TRUE(quorvel_test::WaitForPanes(video));
     ASSERT_TRUE(video->IsMultiView());
     ASSERT_EQ(video->GetPaneCount(), 4);
     for (int i : { 0, 1 }) {

@@ -253,6 +253,7 @@ public:
     }
     HRESULT GetCurrentImage(int pane, QImage* image) override
     {
+        ++imageReads;
         const PaneState* p = Find(pane);
         if (!p)
             return E_FAIL;
@@ -299,9 +300,20 @@ public:
             panes[static_cast<std::size_t>(i)].selected = 1;
     }
 
+    void PrepareImages(const std::vector<int>& wanted, std::function<void()> ready) override
+    {
+        if (prepare)
+            prepare(wanted, std::move(ready));
+        else
+            NullMediaPlayView::PrepareImages(wanted, std::move(ready));
+    }
+
     int multi = 0;
     PaneState single;
     std::vector<PaneState> panes;
+    int imageReads = 0;
+    // How PrepareImages answers; null: at once.
+    std::function<void(const std::vector<int>&, std::function<void()>)> prepare;
 
 private:
     const PaneState* Find(int pane) const
@@ -1173,6 +1185,46 @@ TEST_F(PrintCommandTest, DirectPrintAndPreviewNeedNoPrintDialog)
     EXPECT_EQ(flagInPreview, 1);
     EXPECT_EQ(view->IsPrinting(), 0);
     EXPECT_EQ(dialogs, 0);
+}
+
+// The frame pages' pictures are readied (decoded off the user-interface thread) before any page
+// is drawn; the job waits for them with the event loop turning, and draws only afterwards.
+TEST_F(PrintCommandTest, FramePicturesAreReadiedBeforeAnyPageIsDrawn)
+{
+    video.MakeGrid(9, { 2, 5, 7 });
+    for (PaneState& pane : video.panes)
+        pane.imageResult = E_FAIL; // no picture until it is decoded
+    std::vector<int> asked;
+    int readsWhenAsked = -1;
+    bool answered = false;
+    video.prepare = [&](const std::vector<int>& wanted, std::function<void()> ready) {
+        asked = wanted;
+        readsWhenAsked = video.imageReads;
+        // The answer comes later, through the event loop, as a worker's would.
+        QTimer::singleShot(0, view, [&, ready] {
+            for (int i : { 2, 5, 7 })
+                video.panes[static_cast<std::size_t>(i)].imageResult = S_OK;
+            answered = true;
+            ready();
+        });
+    };
+    int pagesPainted = 0;
+    bool answeredBeforePaint = false;
+    CPrintView::Dialogs fakes;
+    fakes.preview = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        answeredBeforePaint = answered;
+        const int readsBefore = video.imageReads;
+        paint(&p);
+        pagesPainted = video.imageReads - readsBefore;
+    };
+    CPrintView::SetDialogs(fakes);
+    EXPECT_TRUE(view->OnCmdMsg(ID_FILE_PRINT_PREVIEW, nullptr));
+    EXPECT_EQ(asked, (std::vector<int> { 2, 5, 7 }));
+    EXPECT_EQ(readsWhenAsked, 0);
+    EXPECT_TRUE(answeredBeforePaint);
+    EXPECT_GE(pagesPainted, 3); // each frame page read its pane's picture, which was there
+    EXPECT_EQ(PdfPageCount(PdfPath("command.pdf")), 4);
+    EXPECT_EQ(view->IsPrinting(), 0);
 }
 
 // Every entry in folder, hidden ones included, sorted by name and joined by "|".
