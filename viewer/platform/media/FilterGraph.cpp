@@ -852,6 +852,23 @@ HRESULT FilterGraph::GetAvgTimePerFrame(double* seconds)
     return S_OK;
 }
 
+HRESULT FilterGraph::GetVideoDuration(LONGLONG* duration)
+{
+    if (!duration)
+        return E_POINTER;
+    HRESULT hr = EnsureCommitted();
+    if (FAILED(hr))
+        return hr;
+    auto video = ConnectedVideoRenderer();
+    if (!video)
+        return VFW_E_NOT_CONNECTED;
+    gint64 value = -1;
+    if (!gst_pad_query_duration(video->SourcePad(), GST_FORMAT_TIME, &value) || value <= 0)
+        return E_FAIL;
+    *duration = value / gstutil::kHundredNs;
+    return S_OK;
+}
+
 HRESULT FilterGraph::GetVideoSize(long* width, long* height)
 {
     if (!width || !height)
