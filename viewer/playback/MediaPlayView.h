@@ -189,6 +189,9 @@ protected:
     // Whether the picture on show is the stepping worker's rather than the player's; drops it
     // once the player shows the same frame.
     bool SteppedFrameOnShow();
+    // The stepped frame on show at the video's own size, and its number, from the stepping
+    // worker without waiting for the player; false when no stepped frame is on show.
+    bool SteppedOriginal(QImage* image, LONGLONG* frame);
 
     // The state a layout change leaves: paused, or nothing open.
     PlayViewState StillState() const;
