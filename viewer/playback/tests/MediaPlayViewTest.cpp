@@ -823,3 +823,40 @@ TEST(MediaPlayView, CaptureWhileSteppingTakesTheSteppedFrameAtItsOwnSize)
     *frozen = false;
     video->PausePlayback();
 }
+
+TEST(MediaPlayView, SteppingFromTheStartAgainAfterACaptureWhileStepping)
+{
+    // H.264 at 1080p with a keyframe every 30 frames: the player's seek takes a while.
+    quorvel_test::VideoSpec spec = SmallVideo(120, "mp4");
+    spec.width = 1920;
+    spec.height = 1080;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PlaybackTestFrame frame;
+    frame.LoadFolder(MakeCard(dir, { { QStringLiteral("a.mp4"), TestVideo(spec) } }));
+    frame.OpenRow(0);
+    CMediaPlayView* video = frame.video;
+    CQuorvelDoc& doc = frame.doc;
+    std::int64_t captured = -1;
+    SetCapturedFrameHandler([&](QWidget*, const QImage&, std::int64_t f) { captured = f; });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Stepping at 4x from the start on the view's own timer, as play does where the graph
+        // cannot play the rate itself.
+        video->PausePlayback();
+        doc.SetSteppingFlag(0);
+        ASSERT_EQ(video->SeekChecked(0), S_OK);
+        video->GetPlayer()->WaitUntilSettled(10000);
+        doc.SetCurrentFrame(0);
+        video->SetPlayRate(4.0);
+        video->StepFrames();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return doc.GetCurrentFrame() >= 40 || video->GetPlayState() != PlayViewPlaying; }, 30000));
+        ASSERT_EQ(video->GetPlayState(), PlayViewPlaying) << "gave up at " << doc.GetCurrentFrame();
+        EXPECT_TRUE(video->IsTimerRunning());
+        captured = -1;
+        video->OnViewOriginalImage();
+        EXPECT_EQ(captured, doc.GetCurrentFrame());
+    }
+    SetCapturedFrameHandler(nullptr);
+}
