@@ -4,7 +4,10 @@
 //     (the frame on show checked by its barcode), over the whole run and after the first frame;
 //     for the bare pipeline the share of seeks that finish within the timer period;
 //   - the longest time one tick (or the play command's first step) held the user-interface thread;
-//   - one-frame steps back at -1x, unpaced: the mean time until each frame is on show.
+//   - one-frame steps back at -1x, unpaced: the mean time until each frame is on show;
+//   - the capture of the frame on show while the view steps at 4x (the original picture, as the
+//     captured-frame viewer gets it): how long it held the user-interface thread, against the
+//     bare accurate seek to that frame that a capture waiting for the player would wait for.
 // Prints the figures and the ratios ours / bare. Not a test: no goal is checked here.
 
 #include "FrameBarcode.h"
@@ -13,6 +16,7 @@
 #include "common/BenchVideo.h"
 
 #include "catalogue/QuorvelDoc.h"
+#include "playback/CapturedFrame.h"
 #include "playback/MediaPlayView.h"
 
 #include <QApplication>
@@ -240,6 +244,65 @@ Result RunBare(BarePipeline& bare, double rate, LONGLONG from, int runs)
     return r;
 }
 
+struct CaptureResult {
+    std::vector<double> blocks; // ms the capture held the user-interface thread
+    std::vector<double> bare; // ms of the bare accurate seek to the same frame
+    int wrong = 0; // captures whose picture was not the frame on show, or not at the video's size
+};
+
+double MedianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Steps the view at 4x on its timer from several places, captures the frame on show after a few
+// ticks, and times the capture; the bare pipeline seeks to the same frame accurately.
+CaptureResult CaptureWhileStepping(BenchView& view, CQuorvelDoc& doc, BarePipeline& bare, int runs)
+{
+    CaptureResult r;
+    LONGLONG capturedFrame = -1;
+    QImage captured;
+    SetCapturedFrameHandler([&](QWidget*, const QImage& image, std::int64_t frame) {
+        capturedFrame = frame;
+        captured = image;
+    });
+    for (int run = 0; run < runs; ++run) {
+        const LONGLONG from = 10 + 23 * run;
+        view.PausePlayback();
+        doc.SetSteppingFlag(0);
+        view.SeekChecked(from);
+        view.GetPlayer()->WaitUntilSettled(10000);
+        doc.SetCurrentFrame(from);
+        view.SetPlayRate(4.0);
+        view.StepFrames();
+        // A few ticks of stepping, the last of them showing a frame of the worker.
+        WaitFor([&] { return doc.GetCurrentFrame() >= from + 20; }, 20000);
+        const LONGLONG onShow = doc.GetCurrentFrame();
+        capturedFrame = -1;
+        captured = QImage();
+        QElapsedTimer t;
+        t.start();
+        view.OnViewOriginalImage();
+        r.blocks.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        const int barcode = captured.isNull() ? -1
+                                              : videogen::ReadBarcode(captured.width(), captured.height(),
+                                                  [&](int x, int y) { return qGray(captured.pixel(x, y)); });
+        if (capturedFrame != onShow || barcode != onShow || captured.size() != QSize(1920, 1080))
+            ++r.wrong;
+        bare.SeekAndWait(0);
+        QElapsedTimer b;
+        b.start();
+        bare.SeekAndWait(onShow * kFrameTime * 100 + kFrameTime * 50);
+        r.bare.push_back(static_cast<double>(b.nsecsElapsed()) / 1e6);
+    }
+    SetCapturedFrameHandler(nullptr);
+    view.PausePlayback();
+    return r;
+}
+
 void PrintHeader()
 {
     std::printf("%-14s | %5s %7s %9s %7s %6s %9s %8s %8s | %7s %6s %9s | %6s %6s\n", "case", "ticks", "new %",
@@ -309,5 +372,15 @@ int main(int argc, char** argv)
         "bare accurate seek %.2f ms, ratio %.2f (goal <= 0.3)\n",
         steps, oursStep.totalMs / steps, oursStep.wrong, bareStep.totalMs / steps,
         bareStep.totalMs > 0 ? oursStep.totalMs / bareStep.totalMs : 0.0);
+
+    const int captures = 10;
+    const CaptureResult capture = CaptureWhileStepping(view, doc, bare, captures);
+    const double longest = *std::max_element(capture.blocks.begin(), capture.blocks.end());
+    const double bareLongest = *std::max_element(capture.bare.begin(), capture.bare.end());
+    std::printf("\ncapture of the frame on show while stepping at 4x, %d captures: the user-interface thread "
+                "blocked %.1f ms at most, median %.1f ms (wrong %d; goal: longest < 100 ms); bare accurate "
+                "seek to the frame %.1f ms at most, median %.1f ms; ratio longest %.2f\n",
+        captures, longest, MedianOf(capture.blocks), capture.wrong, bareLongest, MedianOf(capture.bare),
+        bareLongest > 0 ? longest / bareLongest : 0.0);
     return 0;
 }

@@ -117,23 +117,37 @@ HRESULT CGraphPlayer::ReadFrameFacts()
     HRESULT hr = m_mediaSeeking->GetDuration(&duration);
     if (FAILED(hr))
         return hr;
-    m_duration = duration;
 
     LONGLONG frames = 0;
-    if (SUCCEEDED(m_mediaSeeking->SetTimeFormat(TimeFormat::Frame))
-        && SUCCEEDED(m_mediaSeeking->GetDuration(&frames)) && frames > 0 && duration / frames > 0) {
+    const bool counted = SUCCEEDED(m_mediaSeeking->SetTimeFormat(TimeFormat::Frame))
+        && SUCCEEDED(m_mediaSeeking->GetDuration(&frames)) && frames > 0;
+    double seconds = 0;
+    LONGLONG rateTime = 0;
+    if (m_basicVideo && SUCCEEDED(m_basicVideo->GetAvgTimePerFrame(&seconds)))
+        rateTime = SecondsToUnits(seconds);
+
+    // The graph's duration is its longest stream's: one damaged index entry of the sound (a chunk
+    // that claims gigabytes) makes it hours long. Where it and the video's own length disagree by
+    // more than a frame, the video's length is the recording's, and its frames are counted in it.
+    LONGLONG videoDuration = 0;
+    if (m_basicVideo && SUCCEEDED(m_basicVideo->GetVideoDuration(&videoDuration)) && videoDuration > 0) {
+        LONGLONG oneFrame = counted ? videoDuration / frames : rateTime;
+        if (oneFrame <= 0)
+            oneFrame = kDefaultFrameTime;
+        const LONGLONG apart = duration > videoDuration ? duration - videoDuration : videoDuration - duration;
+        if (apart > oneFrame)
+            duration = videoDuration;
+    }
+    m_duration = duration;
+
+    if (counted && duration / frames > 0) {
         m_frameCount = frames;
         m_frameTime = duration / frames;
         return S_OK;
     }
     // No frame count from the container (or one that gives no usable frame time): the stream's
     // frame rate, else the default.
-    double seconds = 0;
-    LONGLONG frameTime = 0;
-    if (m_basicVideo && SUCCEEDED(m_basicVideo->GetAvgTimePerFrame(&seconds)))
-        frameTime = SecondsToUnits(seconds);
-    if (frameTime <= 0)
-        frameTime = kDefaultFrameTime;
+    const LONGLONG frameTime = rateTime > 0 ? rateTime : kDefaultFrameTime;
     m_frameTime = frameTime;
     m_frameCount = duration / frameTime;
     return S_OK;

@@ -199,6 +199,9 @@ protected:
     // Whether the picture on show is the stepping worker's rather than the player's; drops it
     // once the player shows the same frame.
     bool SteppedFrameOnShow();
+    // The stepped frame on show at the video's own size, and its number, from the stepping
+    // worker without waiting for the player; false when no stepped frame is on show.
+    bool SteppedOriginal(QImage* image, LONGLONG* frame);
 
     // After a pause of native play: publishes the frame the paused player shows once it has
     // settled, when that is not the position already.

@@ -39,19 +39,31 @@ void CMediaPlayView::OnViewOriginalImage()
         platform::ShowAppMessage(this, QString::fromUtf8(kNoContent), MB_ICONINFORMATION);
         return;
     }
-    // Paused from stepping, the player is on its way to the stepped frame: the original picture
-    // is taken once it is there.
-    if (SteppedFrameOnShow())
-        m_player->WaitUntilSettled(kSettleWaitMs);
     QImage image;
-    platform::media::WindowlessControl* windowless = m_player->GetWindowlessControl();
-    if (!windowless || windowless->GetCurrentImage(&image) != S_OK || image.isNull()) {
-        platform::ShowAppMessage(this, QString::fromUtf8(kViewerFailed), MB_ICONINFORMATION);
-        return;
-    }
     LONGLONG current = 0;
-    m_player->GetCurrentFrame(&current);
+    if (!SteppedOriginal(&image, &current)) {
+        // Paused from stepping with no decoded original at hand, the player is on its way to the
+        // stepped frame: the original picture is taken once it is there.
+        if (SteppedFrameOnShow())
+            m_player->WaitUntilSettled(kSettleWaitMs);
+        platform::media::WindowlessControl* windowless = m_player->GetWindowlessControl();
+        if (!windowless || windowless->GetCurrentImage(&image) != S_OK || image.isNull()) {
+            platform::ShowAppMessage(this, QString::fromUtf8(kViewerFailed), MB_ICONINFORMATION);
+            return;
+        }
+        m_player->GetCurrentFrame(&current);
+    }
     ShowCapturedFrame(this, image, current);
+}
+
+bool CMediaPlayView::SteppedOriginal(QImage* image, LONGLONG* frame)
+{
+    // The stepping worker kept the decoder's picture of the frame it handed out last: converting
+    // it costs a few milliseconds, where the player would first have to seek and decode.
+    if (!SteppedFrameOnShow() || !m_stepWorker || !m_stepWorker->TakeOriginal(m_stepFrame, image))
+        return false;
+    *frame = m_stepFrame;
+    return true;
 }
 
 void CMediaPlayView::OnSaveImage()

@@ -37,6 +37,9 @@ HRESULT CMediaPlayView::GetCurrentImage(int pane, QImage* image)
             *image = m_stepImage.copy();
             return S_OK;
         }
+        LONGLONG frame = 0;
+        if (SteppedOriginal(image, &frame))
+            return S_OK;
         player->WaitUntilSettled(kSettleWaitMs);
     }
     // A pane keeps its picture at the size of its cell; the full-size one is decoded apart.

@@ -14,6 +14,9 @@ public:
     // the stream gives no frame rate.
     virtual HRESULT GetAvgTimePerFrame(double* seconds) = 0;
     virtual HRESULT GetVideoSize(long* width, long* height) = 0;
+    // The video stream's own length in 100-ns units, which may differ from the graph's duration
+    // (the longest stream's). VFW_E_NOT_CONNECTED without rendered video, E_FAIL when unknown.
+    virtual HRESULT GetVideoDuration(LONGLONG* duration) = 0;
 };
 
 } // namespace platform::media

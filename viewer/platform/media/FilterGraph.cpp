@@ -10,6 +10,7 @@
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/SourceFilter.h"
+#include "platform/media/TeardownThreads.h"
 #include "platform/media/VideoRenderer.h"
 
 #include <gst/video/gstvideodecoder.h>
@@ -19,8 +20,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <future>
-#include <thread>
 
 namespace platform::media
 {
@@ -82,39 +81,22 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
     return GST_BUS_DROP;
 }
 
-void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
-{
-    auto& shared = **static_cast<std::shared_ptr<GraphShared>*>(data);
-    const int threads = shared.decoderThreads.load();
-    if (threads > 0 && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        g_object_set(element, "max-threads", threads, nullptr);
-}
-
 void DeleteSharedRef(gpointer data)
 {
     delete static_cast<std::shared_ptr<GraphShared>*>(data);
 }
 
-void DeleteSharedRefClosure(gpointer data, GClosure*)
-{
-    DeleteSharedRef(data);
-}
-
 // Stops and frees a pipeline. A streaming thread caught in a broken file may not give up at
-// once; the user-interface thread waits a bounded time and leaves the rest to the helper thread.
+// once; the user-interface thread waits a bounded time and leaves the rest to the teardown's
+// thread, which the media layer's one owner of such threads joins.
 void TearDownPipeline(GstElement* pipeline)
 {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread worker([pipeline, done] {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
-        done->set_value();
-    });
-    if (finished.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
-        worker.join();
-    else
-        worker.detach();
+    TeardownThreads::Instance().Run(
+        [pipeline] {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            gst_object_unref(pipeline);
+        },
+        std::chrono::seconds(3));
 }
 
 GstClockTime WaitLimit()
@@ -133,8 +115,6 @@ FilterGraph::FilterGraph()
     GstBus* bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, OnBusMessage, new std::shared_ptr<GraphShared>(m_shared), DeleteSharedRef);
     gst_object_unref(bus);
-    g_signal_connect_data(m_pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded),
-        new std::shared_ptr<GraphShared>(m_shared), DeleteSharedRefClosure, GConnectFlags(0));
 }
 
 FilterGraph::~FilterGraph()
@@ -637,16 +617,11 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* position)
 GstPad* FilterGraph::VideoDecoderSinkPad() const
 {
     GstPad* pad = nullptr;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
-    GValue item = G_VALUE_INIT;
-    while (!pad && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+    gstutil::ForEachElement(m_pipeline, true, [&](GstElement* element) {
         if (GST_IS_VIDEO_DECODER(element))
             pad = gst_element_get_static_pad(element, "sink");
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+        return pad == nullptr;
+    });
     return pad;
 }
 
@@ -700,16 +675,11 @@ void FilterGraph::SetDecoderQos(bool enabled)
     // Video decoders drop frames on the sink's quality messages. Backwards at normal speed each
     // group of pictures arrives in one burst, and a decoder reading that as lateness throws away
     // whole groups; up to normal speed every frame is decoded and shown.
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+    gstutil::ForEachElement(m_pipeline, true, [enabled](GstElement* element) {
         if (GST_IS_VIDEO_DECODER(element) && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "qos"))
             g_object_set(element, "qos", enabled ? TRUE : FALSE, nullptr);
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+        return true;
+    });
 }
 
 HRESULT FilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
@@ -844,11 +814,28 @@ HRESULT FilterGraph::GetAvgTimePerFrame(double* seconds)
         return E_FAIL;
     gint num = 0;
     gint den = 0;
-    const bool ok = gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &num, &den);
+    const bool ok = gstutil::FrameRateOfCaps(caps, &num, &den);
     gst_caps_unref(caps);
-    if (!ok || num <= 0 || den <= 0)
+    if (!ok)
         return E_FAIL;
     *seconds = static_cast<double>(den) / num;
+    return S_OK;
+}
+
+HRESULT FilterGraph::GetVideoDuration(LONGLONG* duration)
+{
+    if (!duration)
+        return E_POINTER;
+    HRESULT hr = EnsureCommitted();
+    if (FAILED(hr))
+        return hr;
+    auto video = ConnectedVideoRenderer();
+    if (!video)
+        return VFW_E_NOT_CONNECTED;
+    gint64 value = -1;
+    if (!gst_pad_query_duration(video->SourcePad(), GST_FORMAT_TIME, &value) || value <= 0)
+        return E_FAIL;
+    *duration = value / gstutil::kHundredNs;
     return S_OK;
 }
 

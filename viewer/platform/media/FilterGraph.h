@@ -89,6 +89,7 @@ public:
     // BasicVideo
     HRESULT GetAvgTimePerFrame(double* seconds) override;
     HRESULT GetVideoSize(long* width, long* height) override;
+    HRESULT GetVideoDuration(LONGLONG* duration) override;
 
     // The seek the graph chose for its current rate (accurate, or key units only).
     SeekChoice CurrentSeekChoice() const { return m_seekChoice; }

@@ -1,5 +1,6 @@
 #include "platform/media/FrameGrabber.h"
 
+#include "platform/media/FileSourceBuilder.h"
 #include "platform/media/GstUtil.h"
 
 #include <gst/app/gstappsink.h>
@@ -19,50 +20,24 @@ namespace
 // What the decoder's streaming threads and the calling thread share during one grab.
 struct GrabState {
     GstElement* pipeline = nullptr;
-    GstElement* videoChain = nullptr; // linked to the first video pad; others go to fakesinks
+    GstElement* videoChain = nullptr; // linked to the first video pad; other pads are drained
     std::atomic<bool> videoLinked { false };
-    int decoderThreads = 1;
 };
 
-bool IsVideoPad(GstPad* pad)
+bool TakeVideoPad(GrabState* state, GstPad* pad)
 {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    bool video = false;
-    if (caps && gst_caps_get_size(caps) > 0) {
-        const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-        video = g_str_has_prefix(name, "video/");
-    }
-    if (caps)
-        gst_caps_unref(caps);
-    return video;
-}
-
-void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
-{
-    auto* state = static_cast<GrabState*>(data);
     bool expected = false;
-    if (IsVideoPad(pad) && state->videoLinked.compare_exchange_strong(expected, true)) {
-        gst_bin_add(GST_BIN(state->pipeline), state->videoChain);
-        GstPad* sinkPad = gst_element_get_static_pad(state->videoChain, "sink");
-        const bool linked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;
-        gst_object_unref(sinkPad);
-        gst_element_sync_state_with_parent(state->videoChain);
-        if (!linked)
-            GST_ELEMENT_ERROR(state->pipeline, STREAM, FAILED, ("video pad does not link"), (nullptr));
-        return;
-    }
-    gstutil::DrainPad(state->pipeline, pad);
-}
-
-void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
-{
-    // Several grabs run side by side; a decoder that takes every core for a 32 x 32 picture
-    // only makes them fight.
-    const auto* state = static_cast<const GrabState*>(data);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        g_object_set(element, "max-threads", state->decoderThreads, nullptr);
+    if (!gstutil::PadCapsStartWith(pad, "video/")
+        || !state->videoLinked.compare_exchange_strong(expected, true))
+        return false;
+    gst_bin_add(GST_BIN(state->pipeline), state->videoChain);
+    GstPad* sinkPad = gst_element_get_static_pad(state->videoChain, "sink");
+    const bool linked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;
+    gst_object_unref(sinkPad);
+    gst_element_sync_state_with_parent(state->videoChain);
+    if (!linked)
+        GST_ELEMENT_ERROR(state->pipeline, STREAM, FAILED, ("video pad does not link"), (nullptr));
+    return true;
 }
 
 QImage CopyFrame(GstSample* sample)
@@ -135,27 +110,26 @@ QImage GrabFrameAt(
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
 
     GrabState state;
-    state.decoderThreads = options.decoderThreads;
     state.pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
-    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
     state.videoChain = MakeVideoChain(options.size);
-    if (!state.pipeline || !source || !decode || !state.videoChain) {
-        for (GstElement* e : { state.pipeline, source, decode, state.videoChain }) {
+    if (!state.pipeline || !state.videoChain) {
+        for (GstElement* e : { state.pipeline, state.videoChain }) {
             if (e)
                 gst_object_unref(e);
         }
         return {};
     }
     gst_object_ref_sink(state.videoChain); // ours until the video pad takes it into the pipeline
-    // The path is a property, never part of a pipeline description.
-    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
-    gst_bin_add_many(GST_BIN(state.pipeline), source, decode, nullptr);
-    gst_element_link(source, decode);
-    gstutil::HoldReadsUntilPlugged(decode);
-    const gulong padHandler = g_signal_connect(decode, "pad-added", G_CALLBACK(OnPadAdded), &state);
-    const gulong deepHandler
-        = g_signal_connect(state.pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded), &state);
+    FileSourceOptions source;
+    // Several grabs run side by side; a decoder that takes every core for a 32 x 32 picture
+    // only makes them fight.
+    source.decoderThreads = options.decoderThreads;
+    source.onPad = [&state](GstPad* pad) { return TakeVideoPad(&state, pad); };
+    if (!FileSourceBuilder::Build(state.pipeline, path, std::move(source))) {
+        gst_object_unref(state.pipeline);
+        gst_object_unref(state.videoChain);
+        return {};
+    }
 
     QImage image;
     bool timedOut = false;
@@ -198,8 +172,6 @@ QImage GrabFrameAt(
         }
     }
     gst_element_set_state(state.pipeline, GST_STATE_NULL);
-    g_signal_handler_disconnect(decode, padHandler);
-    g_signal_handler_disconnect(state.pipeline, deepHandler);
     gst_object_unref(bus);
     gst_object_unref(state.pipeline);
     gst_object_unref(state.videoChain);

@@ -1,6 +1,8 @@
 #include "platform/media/FrameStepWorker.h"
 
+#include "platform/media/FileSourceBuilder.h"
 #include "platform/media/GstUtil.h"
+#include "platform/media/MediaTypes.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/gstvideodecoder.h>
@@ -15,13 +17,65 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace platform::media
 {
 
+// One reference to a decoded sample; move-only.
+class SampleRef
+{
+public:
+    SampleRef() = default;
+    explicit SampleRef(GstSample* sample)
+        : m_sample(sample ? gst_sample_ref(sample) : nullptr)
+    {
+    }
+    SampleRef(const SampleRef&) = delete;
+    SampleRef& operator=(const SampleRef&) = delete;
+    SampleRef(SampleRef&& other) noexcept
+        : m_sample(std::exchange(other.m_sample, nullptr))
+    {
+    }
+    SampleRef& operator=(SampleRef&& other) noexcept
+    {
+        std::swap(m_sample, other.m_sample);
+        return *this;
+    }
+    ~SampleRef()
+    {
+        if (m_sample)
+            gst_sample_unref(m_sample);
+    }
+    // Another reference to the same sample (an atomic count, no work of GStreamer's).
+    SampleRef Share() const { return SampleRef(m_sample); }
+    // A sample of our own holding the picture and caps of sample: the appsink reuses the sample
+    // object it hands out, and must not find it shared.
+    static SampleRef PictureOf(GstSample* sample)
+    {
+        SampleRef ref;
+        ref.m_sample
+            = gst_sample_new(gst_sample_get_buffer(sample), gst_sample_get_caps(sample), nullptr, nullptr);
+        return ref;
+    }
+    GstSample* Get() const { return m_sample; }
+    explicit operator bool() const { return m_sample != nullptr; }
+
+private:
+    GstSample* m_sample = nullptr;
+};
+
+// A decoded frame ready to show, and the decoder's picture it was made from where the frame was
+// made smaller than the video: a capture of the frame on show converts that at its own size.
+struct CachedFrame {
+    QImage image;
+    SampleRef original;
+};
+
 // What the user-interface side and the worker thread share. Every member is guarded by the mutex;
-// neither side calls into GStreamer while it holds it.
+// neither side calls into GStreamer while it holds it (frames leaving the cache are let go after
+// the lock, where the last reference to a decoder's picture may go back to the decoder).
 struct StepWorkerShared {
     std::mutex mutex;
     std::condition_variable wake;
@@ -37,10 +91,14 @@ struct StepWorkerShared {
     // Set by the worker.
     FrameStepWorker::Options options;
     LONGLONG frameTime = 0;
-    std::map<LONGLONG, QImage> cache;
+    std::map<LONGLONG, CachedFrame> cache;
+    // The frame last handed out by Take, kept after it left the cache: the frame on show.
+    LONGLONG shownFrame = -1;
+    CachedFrame shown;
     // Frames the stream went past without giving them (missing from the file, or undecodable).
     std::set<LONGLONG> unavailable;
     bool failed = false;
+    HRESULT error = S_OK; // why it failed
     LONGLONG endFrame = -1; // the first frame past the end of the stream, once the end was reached
     std::set<LONGLONG> keyframes;
     int keyframeInterval = 0;
@@ -131,46 +189,22 @@ struct PipelineShared {
     bool noMorePads = false;
 };
 
-gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer)
+// Links the first decoded video stream to the worker's sink; any other stream is drained.
+bool TakeVideoPad(PipelineShared* shared, GstPad* pad)
 {
-    // Sound is never decoded: the compressed stream is exposed and thrown away.
-    if (caps && gst_caps_get_size(caps) > 0
-        && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/"))
-        return FALSE;
-    return TRUE;
-}
-
-void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
-{
-    auto* shared = static_cast<PipelineShared*>(data);
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const bool video = caps && gst_caps_get_size(caps) > 0
-        && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw");
-    if (caps)
-        gst_caps_unref(caps);
-    bool link = false;
-    if (video) {
+    if (!gstutil::PadCapsStartWith(pad, "video/x-raw"))
+        return false;
+    {
         std::lock_guard lock(shared->mutex);
-        link = !shared->videoLinked;
+        if (shared->videoLinked)
+            return false;
         shared->videoLinked = true;
-    }
-    if (!link) {
-        gstutil::DrainPad(shared->pipeline, pad);
-        return;
     }
     GstPad* sinkPad = gst_element_get_static_pad(shared->sink, "sink");
     if (gst_pad_link(pad, sinkPad) != GST_PAD_LINK_OK)
         GST_ELEMENT_ERROR(shared->pipeline, STREAM, FAILED, ("video does not link"), (nullptr));
     gst_object_unref(sinkPad);
-}
-
-void OnNoMorePads(GstElement*, gpointer data)
-{
-    auto* shared = static_cast<PipelineShared*>(data);
-    std::lock_guard lock(shared->mutex);
-    shared->noMorePads = true;
+    return true;
 }
 
 GstPadProbeReturn OnEncodedBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
@@ -188,18 +222,14 @@ GstPadProbeReturn OnEncodedBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
     return GST_PAD_PROBE_OK;
 }
 
-void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
+// The keyframes the decoder is fed tell the distance between them.
+void WatchKeyframes(PipelineShared* shared, GstElement* element)
 {
-    // One decoding thread: the worker runs beside the player and the rest of the program.
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        g_object_set(element, "max-threads", 1, nullptr);
-    // The keyframes the decoder is fed tell the distance between them.
-    if (GST_IS_VIDEO_DECODER(element)) {
-        GstPad* pad = gst_element_get_static_pad(element, "sink");
-        if (pad) {
-            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnEncodedBuffer, data, nullptr);
-            gst_object_unref(pad);
-        }
+    if (!GST_IS_VIDEO_DECODER(element))
+        return;
+    if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnEncodedBuffer, shared, nullptr);
+        gst_object_unref(pad);
     }
 }
 
@@ -207,7 +237,16 @@ void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
 class Converter
 {
 public:
+    explicit Converter(guint threads = 1)
+        : m_threads(threads)
+    {
+    }
     ~Converter() { Reset(); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // The size of the pictures last converted, before any scaling.
+    QSize SourceSize() const { return m_source; }
 
     QImage Convert(GstSample* sample, QSize wanted)
     {
@@ -217,6 +256,7 @@ public:
         if (!caps || !buffer || !gst_video_info_from_caps(&in, caps))
             return {};
         QSize size(GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in));
+        m_source = size;
         if (!wanted.isEmpty())
             size = size.boundedTo(wanted);
         if (!m_converter || !gst_video_info_is_equal(&in, &m_in) || size != m_size) {
@@ -229,7 +269,7 @@ public:
             GST_VIDEO_INFO_PAR_N(&out) = GST_VIDEO_INFO_PAR_N(&in);
             GST_VIDEO_INFO_PAR_D(&out) = GST_VIDEO_INFO_PAR_D(&in);
             GstStructure* config = gst_structure_new("config", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
-                1u, GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD, GST_TYPE_VIDEO_RESAMPLER_METHOD,
+                m_threads, GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD, GST_TYPE_VIDEO_RESAMPLER_METHOD,
                 GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
                 GST_TYPE_VIDEO_DITHER_METHOD, GST_VIDEO_DITHER_NONE, nullptr);
             m_converter = gst_video_converter_new(&in, &out, config);
@@ -269,6 +309,8 @@ private:
         m_converter = nullptr;
     }
 
+    guint m_threads = 1;
+    QSize m_source;
     GstVideoConverter* m_converter = nullptr;
     GstVideoInfo m_in {};
     GstVideoInfo m_out {};
@@ -289,12 +331,12 @@ public:
     void Run()
     {
         if (!Build()) {
-            Fail();
+            Fail(QFile::exists(m_path) ? E_FAIL : E_FILE_NOT_FOUND);
             TearDown();
             return;
         }
         if (gst_element_set_state(m_pipe.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-            Fail();
+            Fail(E_FAIL);
         else
             Loop();
         TearDown();
@@ -307,28 +349,31 @@ private:
             return false;
         gstutil::EnsureInitialised();
         m_pipe.pipeline = gst_pipeline_new(nullptr);
-        GstElement* source = gst_element_factory_make("filesrc", nullptr);
-        GstElement* decode = gst_element_factory_make("decodebin", nullptr);
         m_pipe.sink = gst_element_factory_make("appsink", nullptr);
-        if (!m_pipe.pipeline || !source || !decode || !m_pipe.sink) {
-            for (GstElement* e : { source, decode, m_pipe.sink })
-                if (e)
-                    gst_object_unref(e);
+        if (!m_pipe.pipeline || !m_pipe.sink) {
+            if (m_pipe.sink)
+                gst_object_unref(m_pipe.sink);
             m_pipe.sink = nullptr;
             return false;
         }
-        g_object_set(source, "location", QFile::encodeName(m_path).constData(), nullptr);
         GstCaps* caps = gst_caps_new_empty_simple("video/x-raw");
         g_object_set(m_pipe.sink, "caps", caps, "sync", FALSE, "max-buffers", 2u, "drop", FALSE,
             "enable-last-sample", FALSE, "wait-on-eos", FALSE, nullptr);
         gst_caps_unref(caps);
-        gst_bin_add_many(GST_BIN(m_pipe.pipeline), source, decode, m_pipe.sink, nullptr);
-        if (!gst_element_link(source, decode))
+        gst_bin_add(GST_BIN(m_pipe.pipeline), m_pipe.sink);
+        FileSourceOptions source;
+        // One decoding thread: the worker runs beside the player and the rest of the program.
+        source.decoderThreads = 1;
+        // Sound is never decoded: its stream is exposed as stored and thrown away.
+        source.decodeSound = false;
+        source.onPad = [pipe = &m_pipe](GstPad* pad) { return TakeVideoPad(pipe, pad); };
+        source.onNoMorePads = [pipe = &m_pipe] {
+            std::lock_guard lock(pipe->mutex);
+            pipe->noMorePads = true;
+        };
+        source.onElement = [pipe = &m_pipe](GstElement* element) { WatchKeyframes(pipe, element); };
+        if (!FileSourceBuilder::Build(m_pipe.pipeline, m_path, std::move(source)))
             return false;
-        g_signal_connect(decode, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), nullptr);
-        g_signal_connect(decode, "pad-added", G_CALLBACK(OnPadAdded), &m_pipe);
-        g_signal_connect(decode, "no-more-pads", G_CALLBACK(OnNoMorePads), &m_pipe);
-        g_signal_connect(m_pipe.pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded), &m_pipe);
         m_bus = gst_element_get_bus(m_pipe.pipeline);
         return true;
     }
@@ -358,18 +403,21 @@ private:
         m_bus = nullptr;
     }
 
-    void Fail()
+    void Fail(HRESULT why)
     {
+        std::map<LONGLONG, CachedFrame> dropped;
         {
             std::lock_guard lock(m_worker->mutex);
             m_worker->failed = true;
-            m_worker->cache.clear();
+            m_worker->error = why;
+            dropped.swap(m_worker->cache);
         }
         m_worker->wake.notify_all();
     }
 
-    // An error on the bus, or a file that turned out to hold no video.
-    bool Broken()
+    // An error on the bus (E_FAIL), or a file that turned out to hold no video
+    // (VFW_E_CANNOT_RENDER); S_OK otherwise.
+    HRESULT Broken()
     {
         // Every message is taken off the bus, so that none piles up while the worker runs.
         bool error = false;
@@ -378,9 +426,9 @@ private:
             gst_message_unref(msg);
         }
         if (error)
-            return true;
+            return E_FAIL;
         std::lock_guard lock(m_pipe.mutex);
-        return m_pipe.noMorePads && !m_pipe.videoLinked;
+        return m_pipe.noMorePads && !m_pipe.videoLinked ? VFW_E_CANNOT_RENDER : S_OK;
     }
 
     bool Closing()
@@ -396,7 +444,7 @@ private:
             GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
         if (!gst_element_seek(m_pipe.pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, at,
                 GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE))) {
-            Fail();
+            Fail(E_FAIL);
             return;
         }
         m_seekedTo = frame;
@@ -419,14 +467,8 @@ private:
 
     LONGLONG FrameTimeOf(GstSample* sample)
     {
-        GstCaps* caps = gst_sample_get_caps(sample);
-        gint num = 0;
-        gint den = 0;
-        if (caps && gst_caps_get_size(caps) > 0
-            && gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &num, &den) && num > 0
-            && den > 0)
-            return static_cast<LONGLONG>(std::llround(1e7 * den / num));
-        return kDefaultFrameTime;
+        const LONGLONG frameTime = gstutil::FrameTimeOfCaps(gst_sample_get_caps(sample));
+        return frameTime > 0 ? frameTime : kDefaultFrameTime;
     }
 
     void Loop()
@@ -435,8 +477,8 @@ private:
             = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_worker->options.openTimeoutMs);
         bool started = false;
         for (;;) {
-            if (Broken()) {
-                Fail();
+            if (const HRESULT broken = Broken(); FAILED(broken)) {
+                Fail(broken);
                 return;
             }
             // What is missing: the first frame due that is not cached.
@@ -444,7 +486,7 @@ private:
             LONGLONG frameTime = 0;
             int gap = 0;
             std::vector<LONGLONG> wanted;
-            std::vector<QImage> dropped;
+            std::vector<CachedFrame> dropped;
             {
                 std::unique_lock lock(m_worker->mutex);
                 if (m_worker->closing || m_worker->failed)
@@ -506,9 +548,14 @@ private:
             GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(m_pipe.sink), 20 * GST_MSECOND);
             if (!sample) {
                 if (gst_app_sink_is_eos(GST_APP_SINK(m_pipe.sink))) {
+                    if (!started) {
+                        // The video ended before its first frame: there is nothing to step.
+                        Fail(E_FAIL);
+                        return;
+                    }
                     OnEnd();
                 } else if (!started && std::chrono::steady_clock::now() > openDeadline) {
-                    Fail();
+                    Fail(VFW_E_TIMEOUT);
                     return;
                 }
                 continue;
@@ -571,7 +618,8 @@ private:
         Store(sample, index);
     }
 
-    // Converts a wanted frame and puts it in the cache.
+    // Converts a wanted frame and puts it in the cache, with the decoder's picture when the frame
+    // was made smaller.
     void Store(GstSample* sample, LONGLONG index)
     {
         QSize size;
@@ -581,17 +629,24 @@ private:
             size = m_worker->frameSize;
             hook = m_worker->hook;
         }
-        QImage image = m_converter.Convert(sample, size);
-        if (image.isNull())
+        CachedFrame frame;
+        frame.image = m_converter.Convert(sample, size);
+        if (frame.image.isNull())
             return;
+        qint64 bytes = frame.image.sizeInBytes();
+        if (frame.image.size() != m_converter.SourceSize()) {
+            frame.original = SampleRef::PictureOf(sample);
+            if (GstBuffer* buffer = gst_sample_get_buffer(sample))
+                bytes += static_cast<qint64>(gst_buffer_get_size(buffer));
+        }
         if (hook)
             hook(index);
         {
             std::lock_guard lock(m_worker->mutex);
-            m_worker->frameBytes = image.sizeInBytes();
+            m_worker->frameBytes = bytes;
             const auto wanted = m_worker->Wanted();
             if (std::find(wanted.begin(), wanted.end(), index) != wanted.end())
-                m_worker->cache[index] = std::move(image);
+                std::swap(m_worker->cache[index], frame);
         }
         m_worker->wake.notify_all();
     }
@@ -662,6 +717,7 @@ FrameStepWorker::TakeStatus FrameStepWorker::Take(LONGLONG frame, QImage* image)
 {
     if (!m_shared || frame < 0)
         return TakeStatus::Failed;
+    CachedFrame previous; // let go after the lock
     std::lock_guard lock(m_shared->mutex);
     if (m_shared->failed || (m_shared->endFrame >= 0 && frame >= m_shared->endFrame)
         || m_shared->unavailable.count(frame))
@@ -670,8 +726,49 @@ FrameStepWorker::TakeStatus FrameStepWorker::Take(LONGLONG frame, QImage* image)
     if (it == m_shared->cache.end())
         return TakeStatus::Pending;
     if (image)
-        *image = it->second; // shares the pixels; nothing is copied under the lock
+        *image = it->second.image; // shares the pixels; nothing is copied under the lock
+    if (m_shared->shownFrame != frame) {
+        previous = std::move(m_shared->shown);
+        m_shared->shown.image = it->second.image;
+        m_shared->shown.original = it->second.original.Share();
+        m_shared->shownFrame = frame;
+    }
     return TakeStatus::Ready;
+}
+
+bool FrameStepWorker::TakeOriginal(LONGLONG frame, QImage* image)
+{
+    if (!m_shared || !image || frame < 0)
+        return false;
+    QImage shown;
+    SampleRef original;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->shownFrame != frame)
+            return false;
+        shown = m_shared->shown.image;
+        original = m_shared->shown.original.Share();
+    }
+    if (!original) {
+        // Handed out at the video's own size.
+        *image = shown;
+        return !shown.isNull();
+    }
+    // Once, at the video's size: a few threads make it quicker than the player's seek would be.
+    Converter converter(4);
+    QImage full = converter.Convert(original.Get(), QSize());
+    if (full.isNull())
+        return false;
+    *image = std::move(full);
+    return true;
+}
+
+HRESULT FrameStepWorker::Error() const
+{
+    if (!m_shared)
+        return S_OK;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->error;
 }
 
 int FrameStepWorker::KeyframeInterval() const

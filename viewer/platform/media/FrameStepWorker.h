@@ -75,7 +75,17 @@ public:
     // while they stay within 0 and the frame count. Frames no longer due are dropped.
     void Aim(LONGLONG target, double rate);
     // The frame when it is decoded; Failed once the file failed or the frame lies outside it.
+    // The frame handed out stays at hand as the frame on show until another one is.
     TakeStatus Take(LONGLONG frame, QImage* image);
+    // The frame on show (the one Take handed out last) at the video's own size, converted on the
+    // calling thread from the decoder's picture the worker kept with it: a capture of what the
+    // stepping view shows without a seek of its own. False when frame is not the one on show.
+    bool TakeOriginal(LONGLONG frame, QImage* image);
+    // S_OK while the worker works; once it failed, why: VFW_E_TIMEOUT when the file gave no frame
+    // within the open time limit, otherwise the file's own failure (E_FILE_NOT_FOUND,
+    // VFW_E_CANNOT_RENDER for a file without video, E_FAIL for an error while reading it or a
+    // video that ends before its first frame).
+    HRESULT Error() const;
     // The distance in frames between the keyframes seen so far (0 until two were seen).
     int KeyframeInterval() const;
     // The largest size of the frames handed out (applies to frames decoded from now on).

@@ -3,6 +3,7 @@
 #include "platform/HeapPolicy.h"
 #include "platform/media/MediaSettings.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace platform::media::gstutil
@@ -43,17 +44,12 @@ void DeleteReadGate(gpointer data, GClosure*)
 GstElement* FindTypefinder(GstElement* decodebin)
 {
     GstElement* found = nullptr;
-    GstIterator* it = gst_bin_iterate_elements(GST_BIN(decodebin));
-    GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        if (factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind"))
-            found = GST_ELEMENT(gst_object_ref(element));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+    ForEachElement(decodebin, false, [&](GstElement* element) {
+        if (!g_str_equal(FactoryName(element), "typefind"))
+            return true;
+        found = GST_ELEMENT(gst_object_ref(element));
+        return false;
+    });
     return found;
 }
 
@@ -160,17 +156,73 @@ void RemoveFromPipeline(GstElement* pipeline, GstPad* source, GstElement* bin)
     gst_bin_remove(GST_BIN(pipeline), bin);
 }
 
-void DrainPad(GstElement* pipeline, GstPad* pad)
+void DrainPad(GstElement* pipeline, GstPad* pad, bool inStepWithClock)
 {
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (!sink)
         return;
-    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    g_object_set(sink, "sync", inStepWithClock ? TRUE : FALSE, "async", FALSE, nullptr);
     gst_bin_add(GST_BIN(pipeline), sink);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
     gst_element_sync_state_with_parent(sink);
+}
+
+GstCaps* CapsOfPad(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    return caps;
+}
+
+bool PadCapsStartWith(GstPad* pad, const char* prefix)
+{
+    GstCaps* caps = CapsOfPad(pad);
+    const bool match = caps && gst_caps_get_size(caps) > 0
+        && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), prefix);
+    if (caps)
+        gst_caps_unref(caps);
+    return match;
+}
+
+bool FrameRateOfCaps(const GstCaps* caps, gint* num, gint* den)
+{
+    return caps && gst_caps_get_size(caps) > 0
+        && gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", num, den) && *num > 0
+        && *den > 0;
+}
+
+LONGLONG FrameTimeOfCaps(const GstCaps* caps)
+{
+    gint num = 0;
+    gint den = 0;
+    if (!FrameRateOfCaps(caps, &num, &den))
+        return 0;
+    return static_cast<LONGLONG>(std::llround(1e7 * den / num));
+}
+
+void ForEachElement(GstElement* bin, bool recurse, const std::function<bool(GstElement*)>& visit)
+{
+    if (!bin || !GST_IS_BIN(bin))
+        return;
+    GstIterator* it
+        = recurse ? gst_bin_iterate_recurse(GST_BIN(bin)) : gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    bool more = true;
+    while (more && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        more = visit(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+const char* FactoryName(GstElement* element)
+{
+    GstElementFactory* factory = element ? gst_element_get_factory(element) : nullptr;
+    return factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
 }
 
 } // namespace platform::media::gstutil

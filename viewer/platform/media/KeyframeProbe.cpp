@@ -1,8 +1,7 @@
 #include "platform/media/KeyframeProbe.h"
 
+#include "platform/media/FileSourceBuilder.h"
 #include "platform/media/GstUtil.h"
-
-#include <QFile>
 
 #include <chrono>
 #include <condition_variable>
@@ -75,36 +74,14 @@ void DeleteStateRef(gpointer data)
     delete static_cast<std::shared_ptr<ProbeState>*>(data);
 }
 
-void DeleteStateRefClosure(gpointer data, GClosure*)
+// Every stream is drained; the video stream is counted on the way.
+bool WatchVideoPad(const std::shared_ptr<ProbeState>& state, GstPad* pad)
 {
-    DeleteStateRef(data);
-}
-
-// Every stream ends in a sink that takes what comes; the video stream is counted on the way.
-void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
-{
-    auto& state = *static_cast<std::shared_ptr<ProbeState>*>(data);
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
     // Parsed pictures: video/x-h264 and the like, or image/jpeg in an MJPEG stream.
-    const gchar* name
-        = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
-    const bool video = g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/");
-    if (caps)
-        gst_caps_unref(caps);
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!sink)
-        return;
-    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add(GST_BIN(state->pipeline), sink);
-    gst_element_sync_state_with_parent(sink);
-    if (video)
+    if (gstutil::PadCapsStartWith(pad, "video/") || gstutil::PadCapsStartWith(pad, "image/"))
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnVideoBuffer,
             new std::shared_ptr<ProbeState>(state), DeleteStateRef);
-    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
+    return false;
 }
 
 } // namespace
@@ -113,32 +90,23 @@ LONGLONG KeyframeProbe::Measure(const QString& path, int timeoutMs)
 {
     gstutil::EnsureInitialised();
     GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
-    GstElement* parse = gst_element_factory_make("parsebin", nullptr);
-    if (!pipeline || !source || !parse) {
-        for (GstElement* e : { pipeline, source, parse })
-            if (e)
-                gst_object_unref(e);
+    if (!pipeline)
         return 0;
-    }
     auto state = std::make_shared<ProbeState>();
     state->pipeline = pipeline;
-    const QByteArray location = QFile::encodeName(path);
-    g_object_set(source, "location", location.constData(), nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), source, parse, nullptr);
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, OnBusMessage, new std::shared_ptr<ProbeState>(state), DeleteStateRef);
     gst_object_unref(bus);
+    FileSourceOptions source;
+    source.chain = FileSourceOptions::Chain::Parse; // read, not decoded
+    source.onPad = [state](GstPad* pad) { return WatchVideoPad(state, pad); };
     LONGLONG interval = 0;
-    if (gst_element_link(source, parse)) {
-        g_signal_connect_data(parse, "pad-added", G_CALLBACK(OnPadAdded),
-            new std::shared_ptr<ProbeState>(state), DeleteStateRefClosure, GConnectFlags(0));
-        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-            std::unique_lock lock(state->mutex);
-            state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->finished; });
-            state->finished = true; // whatever still arrives is dropped
-            interval = state->interval;
-        }
+    if (FileSourceBuilder::Build(pipeline, path, std::move(source))
+        && gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+        std::unique_lock lock(state->mutex);
+        state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->finished; });
+        state->finished = true; // whatever still arrives is dropped
+        interval = state->interval;
     }
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);

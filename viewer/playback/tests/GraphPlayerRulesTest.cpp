@@ -65,6 +65,7 @@ struct FrameFacts {
     LONGLONG duration; // 100-ns units
     LONGLONG frames; // the length in frames, when counted
     std::optional<double> secondsPerFrame; // none: the stream gives no frame rate
+    std::optional<LONGLONG> videoDuration = std::nullopt; // the video's own length; none: unknown
 };
 
 class FactsGraph : public FilterGraph
@@ -91,6 +92,13 @@ public:
         if (!m_facts.secondsPerFrame)
             return E_FAIL;
         *seconds = *m_facts.secondsPerFrame;
+        return S_OK;
+    }
+    HRESULT GetVideoDuration(LONGLONG* duration) override
+    {
+        if (!m_facts.videoDuration)
+            return E_FAIL;
+        *duration = *m_facts.videoDuration;
         return S_OK;
     }
 
@@ -187,6 +195,7 @@ TEST(GraphPlayerRules, FrameCountAndFrameTimeFromWhatTheGraphReports)
         FrameFacts facts;
         LONGLONG frameTime;
         LONGLONG frameCount;
+        LONGLONG duration = -1; // the length reported; -1: the graph's duration
     } cases[] = {
         // The container counts the frames: frame time = duration / frame count, truncated.
         { "ten seconds of 300 frames", { true, 100000000, 300, std::nullopt }, 333333, 300 },
@@ -201,6 +210,18 @@ TEST(GraphPlayerRules, FrameCountAndFrameTimeFromWhatTheGraphReports)
         { "zero rate", { false, 100000000, 0, 0.0 }, 333333, 300 },
         { "zero frames counted", { true, 100000000, 0, 0.04 }, 400000, 250 },
         { "more frames than time units", { true, 10, 300, 0.04 }, 400000, 0 },
+        // The graph's duration is the longest stream's. Within a frame of the video's own length
+        // it stands; further off (a damaged sound index) the video's length counts.
+        { "sound a little longer", { true, 200156041, 500, 0.04, 200000000 }, 400312, 500 },
+        { "sound a little shorter", { true, 199700000, 500, 0.04, 200000000 }, 399400, 500 },
+        { "sound hours long, frames counted", { true, 223896113958, 500, 0.04, 200000000 }, 400000, 500,
+            200000000 },
+        { "sound hours long, by rate", { false, 223896113958, 0, 0.04, 200000000 }, 400000, 500, 200000000 },
+        { "sound hours long, no rate", { false, 223896113958, 0, std::nullopt, 200000000 }, 333333, 600,
+            200000000 },
+        { "sound a frame and more longer", { true, 200400001, 500, 0.04, 200000000 }, 400000, 500,
+            200000000 },
+        { "video longer than the graph", { true, 100000000, 500, 0.04, 200000000 }, 400000, 500, 200000000 },
     };
     for (const auto& c : cases) {
         const FrameFacts facts = c.facts;
@@ -208,7 +229,7 @@ TEST(GraphPlayerRules, FrameCountAndFrameTimeFromWhatTheGraphReports)
         QWidget window;
         CGraphPlayer player(&window);
         ASSERT_EQ(player.OpenMedia(path), S_OK) << c.name;
-        EXPECT_EQ(player.GetDuration(), c.facts.duration) << c.name;
+        EXPECT_EQ(player.GetDuration(), c.duration >= 0 ? c.duration : c.facts.duration) << c.name;
         EXPECT_EQ(player.GetFrameTime(), c.frameTime) << c.name;
         EXPECT_EQ(player.GetFrameCount(), c.frameCount) << c.name;
         LONGLONG frame = -1;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -750,4 +751,88 @@ TEST(GraphPlayer, SuspendNeedsAnOpenPlayerAndReleaseEndsIt)
     EXPECT_TRUE(FAILED(player.Resume()));
     EXPECT_EQ(player.GetState(), PlayerClosed);
     EXPECT_FALSE(player.IsSuspended());
+}
+
+namespace
+{
+
+// An AVI of H.264 without B-frames (barcoded, a keyframe every 30 frames) and 16-bit PCM, made by
+// ffmpeg from a generated MP4, in dir; "" when ffmpeg fails.
+QString H264PcmAvi(const QTemporaryDir& dir, int frames)
+{
+    VideoSpec spec = Spec("mp4");
+    spec.frames = frames;
+    const QString mp4 = TestVideo(spec);
+    if (mp4.isEmpty())
+        return {};
+    const QString avi = dir.filePath(QStringLiteral("h264-pcm.avi"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-y"), QStringLiteral("-i"), mp4, QStringLiteral("-map"), QStringLiteral("0:v"),
+            QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+            QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-bf"), QStringLiteral("0"),
+            QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+            QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+            avi });
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0)
+        return {};
+    return avi;
+}
+
+// A copy of avi whose first audio entry in the idx1 index claims `size` bytes; "" when the file
+// has no such entry.
+QString WithAudioEntrySize(const QTemporaryDir& dir, const QString& avi, quint32 size)
+{
+    QFile in(avi);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = in.readAll();
+    const qsizetype index = bytes.lastIndexOf("idx1");
+    if (index < 0 || index + 8 > bytes.size())
+        return {};
+    for (qsizetype entry = index + 8; entry + 16 <= bytes.size(); entry += 16) {
+        if (bytes.mid(entry + 2, 2) != "wb")
+            continue;
+        for (int i = 0; i < 4; ++i)
+            bytes[entry + 12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        const QString path = dir.filePath(QStringLiteral("damaged-audio-index.avi"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(GraphPlayer, DamagedAudioIndexKeepsTheFiguresOfTheVideo)
+{
+    // 20 s at 25 fps. The damaged copy's first audio entry claims almost 2 GB, which makes the
+    // sound (and so the container) last over six hours.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString intact = H264PcmAvi(dir, 500);
+    ASSERT_FALSE(intact.isEmpty());
+    const QString damaged = WithAudioEntrySize(dir, intact, 0x7fffff00u);
+    ASSERT_FALSE(damaged.isEmpty());
+
+    // The intact file: the graph's length (the sound runs on a little) over the frames counted.
+    OwnerWidget intactOwner;
+    ASSERT_EQ(intactOwner.player.OpenMedia(intact), S_OK);
+    const LONGLONG length = intactOwner.player.GetDuration();
+    EXPECT_GE(length, 200000000);
+    EXPECT_LT(length, 200400000);
+    EXPECT_EQ(intactOwner.player.GetFrameCount(), 500);
+    EXPECT_EQ(intactOwner.player.GetFrameTime(), length / 500);
+
+    // The damaged one: the video's own length and frames.
+    OwnerWidget owner;
+    CGraphPlayer& player = owner.player;
+    ASSERT_EQ(player.OpenMedia(damaged), S_OK);
+    EXPECT_EQ(player.GetFrameCount(), 500);
+    EXPECT_EQ(player.GetFrameTime(), 400000);
+    EXPECT_EQ(player.GetDuration(), 200000000);
 }

@@ -9,6 +9,8 @@
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
 #include "platform/PopupMenu.h"
+#include "platform/media/ClassRegistry.h"
+#include "platform/media/FilterGraph.h"
 #include "playback/BitmapSlider.h"
 #include "playback/CapturedFrame.h"
 #include "playback/MultiPlayView.h"
@@ -731,4 +733,132 @@ TEST(MediaPlayView, NoFramesMeansBothEndsAtOnce)
         EXPECT_EQ(r.frame.video->GetPlayState(), PlayViewPaused) << rate;
         r.frame.video->PausePlayback();
     }
+}
+
+namespace
+{
+
+// The player's graph stops following seeks once `frozen` is set, and never reports that it has
+// settled: a capture that waited for the player would take its picture where stepping began.
+class FrozenGraph : public platform::media::FilterGraph
+{
+public:
+    explicit FrozenGraph(std::shared_ptr<bool> frozen)
+        : m_frozen(std::move(frozen))
+    {
+    }
+    HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override
+    {
+        return *m_frozen ? S_OK : FilterGraph::SetPositions(current, currentFlags, stop, stopFlags);
+    }
+    HRESULT GetState(DWORD timeoutMs, platform::media::FilterState* state) override
+    {
+        const HRESULT hr = FilterGraph::GetState(timeoutMs, state);
+        return *m_frozen && SUCCEEDED(hr) ? platform::media::VFW_S_STATE_INTERMEDIATE : hr;
+    }
+
+private:
+    std::shared_ptr<bool> m_frozen;
+};
+
+} // namespace
+
+TEST(MediaPlayView, CaptureWhileSteppingTakesTheSteppedFrameAtItsOwnSize)
+{
+    auto frozen = std::make_shared<bool>(false);
+    auto& registry = platform::media::ClassRegistry::Instance();
+    registry.Register(
+        platform::media::CLSID_FilterGraph, [frozen] { return std::make_shared<FrozenGraph>(frozen); });
+    struct Restore {
+        ~Restore()
+        {
+            platform::media::ClassRegistry::Instance().Register(
+                platform::media::CLSID_FilterGraph, [] { return platform::media::FilterGraph::Create(); });
+        }
+    } restore;
+
+    // Frames larger than the view: the view steps with smaller ones.
+    quorvel_test::VideoSpec spec = SmallVideo(60, "mp4");
+    spec.width = 320;
+    spec.height = 240;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PlaybackTestFrame frame;
+    frame.video->resize(160, 100);
+    frame.LoadFolder(MakeCard(dir, { { QStringLiteral("a.mp4"), TestVideo(spec) } }));
+    frame.OpenRow(0);
+    CMediaPlayView* video = frame.video;
+    CQuorvelDoc& doc = frame.doc;
+    ASSERT_EQ(video->SeekChecked(40), S_OK);
+    ASSERT_EQ(ShownFrame(video->GetPlayer()), 40);
+    doc.SetCurrentFrame(40);
+    video->SetPlayRate(-4.0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(StepShown(video), S_OK);
+    ASSERT_EQ(doc.GetCurrentFrame(), 28);
+    QImage shown;
+    ASSERT_EQ(video->GetCurrentImage(IMediaPlayView::kSingleView, &shown), S_OK);
+    ASSERT_LT(shown.width(), 320);
+    ASSERT_EQ(quorvel_test::ReadFrameIndex(shown), 28);
+
+    // From here the player stands at frame 40 for good.
+    *frozen = true;
+    std::int64_t captured = -1;
+    QImage capturedImage;
+    SetCapturedFrameHandler([&](QWidget*, const QImage& image, std::int64_t f) {
+        captured = f;
+        capturedImage = image;
+    });
+    QElapsedTimer took;
+    took.start();
+    video->OnViewOriginalImage();
+    SetCapturedFrameHandler(nullptr);
+    EXPECT_LT(took.elapsed(), CMediaPlayView::kSettleWaitMs);
+    EXPECT_EQ(captured, 28);
+    EXPECT_EQ(capturedImage.size(), QSize(320, 240));
+    EXPECT_EQ(quorvel_test::ReadFrameIndex(capturedImage), 28);
+    // What the frame's image save and the report read is the same picture.
+    QImage read;
+    EXPECT_EQ(video->GetCurrentImage(IMediaPlayView::kSingleView, &read), S_OK);
+    EXPECT_EQ(read.size(), QSize(320, 240));
+    EXPECT_EQ(quorvel_test::ReadFrameIndex(read), 28);
+    *frozen = false;
+    video->PausePlayback();
+}
+
+TEST(MediaPlayView, SteppingFromTheStartAgainAfterACaptureWhileStepping)
+{
+    // H.264 at 1080p with a keyframe every 30 frames: the player's seek takes a while.
+    quorvel_test::VideoSpec spec = SmallVideo(120, "mp4");
+    spec.width = 1920;
+    spec.height = 1080;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PlaybackTestFrame frame;
+    frame.LoadFolder(MakeCard(dir, { { QStringLiteral("a.mp4"), TestVideo(spec) } }));
+    frame.OpenRow(0);
+    CMediaPlayView* video = frame.video;
+    CQuorvelDoc& doc = frame.doc;
+    std::int64_t captured = -1;
+    SetCapturedFrameHandler([&](QWidget*, const QImage&, std::int64_t f) { captured = f; });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Stepping at 4x from the start on the view's own timer, as play does where the graph
+        // cannot play the rate itself.
+        video->PausePlayback();
+        doc.SetSteppingFlag(0);
+        ASSERT_EQ(video->SeekChecked(0), S_OK);
+        video->GetPlayer()->WaitUntilSettled(10000);
+        doc.SetCurrentFrame(0);
+        video->SetPlayRate(4.0);
+        video->StepFrames();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return doc.GetCurrentFrame() >= 40 || video->GetPlayState() != PlayViewPlaying; }, 30000));
+        ASSERT_EQ(video->GetPlayState(), PlayViewPlaying) << "gave up at " << doc.GetCurrentFrame();
+        EXPECT_TRUE(video->IsTimerRunning());
+        captured = -1;
+        video->OnViewOriginalImage();
+        EXPECT_EQ(captured, doc.GetCurrentFrame());
+    }
+    SetCapturedFrameHandler(nullptr);
 }

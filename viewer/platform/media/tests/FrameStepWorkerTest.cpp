@@ -322,3 +322,49 @@ TEST(FrameStepWorker, ClosesWhileDecoding)
     std::this_thread::yield();
     worker.reset();
 }
+
+TEST(FrameStepWorker, TheFrameOnShowIsAtHandAtTheVideosSize)
+{
+    const struct {
+        const char* name;
+        VideoSpec spec;
+        QSize frameSize;
+        LONGLONG from;
+        double rate;
+    } cases[] = {
+        { "mp4 smaller, 4x", Mp4(100), QSize(160, 90), 3, 4.0 },
+        { "mp4 smaller, -1x", Mp4(100), QSize(160, 90), 64, -1.0 },
+        { "avi at its size, 2x", Avi(40), QSize(), 1, 2.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TestVideo(c.spec);
+        ASSERT_FALSE(path.isEmpty());
+        FrameStepWorker::Options options;
+        options.frameSize = c.frameSize;
+        FrameStepWorker worker;
+        worker.Open(path, kFrameTime25, options);
+        QImage original;
+        EXPECT_FALSE(worker.TakeOriginal(c.from, &original)); // nothing handed out yet
+        LONGLONG previous = -1;
+        for (LONGLONG f = c.from, n = 0; n < 4; f = static_cast<LONGLONG>(f + c.rate), ++n) {
+            worker.Aim(f, c.rate);
+            QImage image;
+            ASSERT_EQ(WaitForFrame(worker, f, &image), Status::Ready);
+            // The view moves on at once; the frame it shows stays at hand.
+            worker.Aim(static_cast<LONGLONG>(f + c.rate), c.rate);
+            ASSERT_TRUE(worker.TakeOriginal(f, &original));
+            EXPECT_EQ(original.size(), QSize(320, 240));
+            EXPECT_EQ(ReadFrameIndex(original), f);
+            if (!c.frameSize.isEmpty()) {
+                EXPECT_EQ(image.size(), c.frameSize);
+            }
+            if (previous >= 0) {
+                EXPECT_FALSE(worker.TakeOriginal(previous, &original));
+            }
+            previous = f;
+        }
+        worker.Close();
+        EXPECT_FALSE(worker.TakeOriginal(previous, &original));
+    }
+}

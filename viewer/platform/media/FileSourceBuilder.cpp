@@ -1,0 +1,100 @@
+#include "platform/media/FileSourceBuilder.h"
+
+#include "platform/media/GstUtil.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace platform::media
+{
+
+namespace
+{
+
+// What the chain's signal handlers need; lives as long as the chain element.
+struct Hooks {
+    GstElement* pipeline = nullptr; // not owned: the chain's parent
+    FileSourceOptions options;
+};
+
+void DeleteHooks(gpointer data, GClosure*)
+{
+    delete static_cast<Hooks*>(data);
+}
+
+void OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* hooks = static_cast<Hooks*>(data);
+    if (hooks->options.onPad && hooks->options.onPad(pad))
+        return;
+    gstutil::DrainPad(hooks->pipeline, pad);
+}
+
+void OnNoMorePads(GstElement*, gpointer data)
+{
+    auto* hooks = static_cast<Hooks*>(data);
+    if (hooks->options.onNoMorePads)
+        hooks->options.onNoMorePads();
+}
+
+void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    auto* hooks = static_cast<Hooks*>(data);
+    const int threads = hooks->options.decoderThreads;
+    if (threads > 0 && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", threads, nullptr);
+    if (hooks->options.onElement)
+        hooks->options.onElement(element);
+}
+
+gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer)
+{
+    // Returning false exposes the stream as it is: the sound is neither parsed further nor decoded.
+    return caps && gst_caps_get_size(caps) > 0
+            && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/")
+        ? FALSE
+        : TRUE;
+}
+
+} // namespace
+
+GstElement* FileSourceBuilder::Build(
+    GstElement* pipeline, const QString& path, FileSourceOptions options, GstElement** sourceOut)
+{
+    if (sourceOut)
+        *sourceOut = nullptr;
+    if (!pipeline || path.isEmpty())
+        return nullptr;
+    gstutil::EnsureInitialised();
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* chain = gst_element_factory_make(
+        options.chain == FileSourceOptions::Chain::Parse ? "parsebin" : "decodebin", nullptr);
+    if (!source || !chain) {
+        if (source)
+            gst_object_unref(source);
+        if (chain)
+            gst_object_unref(chain);
+        return nullptr;
+    }
+    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, chain, nullptr);
+    if (!gst_element_link(source, chain)) {
+        gst_bin_remove_many(GST_BIN(pipeline), source, chain, nullptr);
+        return nullptr;
+    }
+    gstutil::HoldReadsUntilPlugged(chain);
+    if (!options.decodeSound && options.chain == FileSourceOptions::Chain::Decode)
+        g_signal_connect(chain, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), nullptr);
+    // One set of hooks, freed with the last of the handlers that share it.
+    auto* hooks = new Hooks { pipeline, std::move(options) };
+    g_signal_connect_data(
+        chain, "deep-element-added", G_CALLBACK(OnDeepElementAdded), hooks, DeleteHooks, GConnectFlags(0));
+    g_signal_connect(chain, "pad-added", G_CALLBACK(OnPadAdded), hooks);
+    g_signal_connect(chain, "no-more-pads", G_CALLBACK(OnNoMorePads), hooks);
+    if (sourceOut)
+        *sourceOut = source;
+    return chain;
+}
+
+} // namespace platform::media

@@ -1,0 +1,46 @@
+#pragma once
+// Opens a user's file in a pipeline, the one way every pipeline of the media layer does it:
+// filesrc (the path as a property, never part of a pipeline description) into decodebin or
+// parsebin, decoders with the number of threads asked for, the read gate that keeps the errors of
+// a file the demuxer cannot read (HoldReadsUntilPlugged), and every exposed stream that its owner
+// does not take drained into a sink of its own. Internal to the media layer.
+
+#include <gst/gst.h>
+
+#include <QString>
+
+#include <functional>
+
+namespace platform::media
+{
+
+struct FileSourceOptions {
+    enum class Chain {
+        Decode, // decodebin: raw pictures and sound
+        Parse, // parsebin: the streams as they are stored, split and parsed
+    };
+    Chain chain = Chain::Decode;
+    // Threads of each decoder; 0 leaves the decoder its own choice.
+    int decoderThreads = 0;
+    // False: sound is not decoded (its stream is exposed as stored, and drained unless taken).
+    bool decodeSound = true;
+    // Called on a streaming thread with each exposed stream; true when the owner took the pad
+    // (linked it, or holds it to link later). A pad not taken is drained at once.
+    std::function<bool(GstPad*)> onPad;
+    // Called once every stream has been exposed.
+    std::function<void()> onNoMorePads;
+    // Called with each element the chain plugs (its decoders, parsers, demuxers), as it is added.
+    std::function<void(GstElement*)> onElement;
+};
+
+class FileSourceBuilder
+{
+public:
+    // Adds the file's source and chain to pipeline and links them. The chain element (decodebin
+    // or parsebin), owned by the pipeline, or null when the elements cannot be made or linked
+    // (what was added is then removed again). source, when given, receives the filesrc.
+    static GstElement* Build(
+        GstElement* pipeline, const QString& path, FileSourceOptions options, GstElement** source = nullptr);
+};
+
+} // namespace platform::media
