@@ -289,6 +289,10 @@ HRESULT CGraphPlayer::Suspend()
     const PlayerState state = m_state;
     const DWORD caps = m_seekingCaps;
     const BOOL hasAudio = m_hasAudio;
+    // Nobody waits for this graph's decoders to wind down: the grid opening in front of it
+    // should not.
+    if (auto graph = std::dynamic_pointer_cast<platform::media::FilterGraph>(m_graphBuilder))
+        graph->TearDownInBackground();
     ReleaseGraph();
     m_state = state;
     m_seekingCaps = caps;

@@ -87,16 +87,18 @@ void DeleteSharedRef(gpointer data)
 }
 
 // Stops and frees a pipeline. A streaming thread caught in a broken file may not give up at
-// once; the user-interface thread waits a bounded time and leaves the rest to the teardown's
-// thread, which the media layer's one owner of such threads joins.
-void TearDownPipeline(GstElement* pipeline)
+// once; the user-interface thread waits at most `wait` and leaves the rest to the teardown's
+// thread, which the media layer's one owner of such threads joins. What the pipeline's threads
+// freed goes back to the system then, not at some later allocation.
+void TearDownPipeline(GstElement* pipeline, std::chrono::milliseconds wait)
 {
     TeardownThreads::Instance().Run(
         [pipeline] {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
+            HeapPolicy::Trim();
         },
-        std::chrono::seconds(3));
+        wait);
 }
 
 GstClockTime WaitLimit()
@@ -136,11 +138,9 @@ FilterGraph::~FilterGraph()
     m_filters.clear();
     m_sources.clear();
     m_thinner.reset();
-    TearDownPipeline(m_pipeline);
+    TearDownPipeline(
+        m_pipeline, m_waitForTeardown ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0));
     m_pipeline = nullptr;
-    // What the pipeline's threads freed goes back to the system now, not at some later
-    // allocation.
-    HeapPolicy::Trim();
 }
 
 void FilterGraph::SetCompact(bool compact)

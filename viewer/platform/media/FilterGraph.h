@@ -52,6 +52,11 @@ public:
     // file added afterwards.
     void SetCompact(bool compact);
 
+    // The graph's pipeline stops and is freed on a teardown thread without its owner waiting
+    // for it when the graph goes: for a graph let go while the user waits on something else
+    // (the single view's, while a grid opens its panes).
+    void TearDownInBackground() { m_waitForTeardown = false; }
+
     // GraphBuilder
     HRESULT AddFilter(const std::shared_ptr<Filter>& filter, const QString& name) override;
     HRESULT RemoveFilter(const std::shared_ptr<Filter>& filter) override;
@@ -98,6 +103,7 @@ public:
     LONGLONG KeyframeInterval() const { return m_keyframeInterval.value_or(0); }
 
 private:
+    bool m_waitForTeardown = true;
     HRESULT EnsureCommitted();
     HRESULT SetPipelineState(int gstState);
     HRESULT MediaDuration(LONGLONG* duration);
