@@ -43,7 +43,7 @@ public:
     // A route of more fixes than this goes to the page in slices of this many markers, each sent
     // once the page has handled the one before: composing and handing over the calls of a very
     // long track at once would hold this thread for seconds.
-    static constexpr int kMarkersPerSlice = 2000;
+    static constexpr int kMarkersPerSlice = 10000;
 
     // What the pane shows.
     enum class Page { None, Loading, Offline, NoRoute, Map };
