@@ -156,6 +156,8 @@ int main(int argc, char** argv)
         auto start = Clock::now();
         view.DrawWholeRoute();
         viewSide = std::min(viewSide, Ms(start));
+        // A route longer than a slice goes on arriving after the call returns.
+        QTest::qWaitFor([&] { return !view.IsRouteInSlices(); }, 60000);
         RoundTrip(view.Browser());
         drawing = std::min(drawing, Ms(start));
 
@@ -171,7 +173,7 @@ int main(int argc, char** argv)
         static_cast<long long>(texts.size()));
     std::printf(
         "  DrawWholeRoute    %9.2f ms   (goal < 1000 ms, until the page handled the last call)\n", drawing);
-    std::printf("    of which the view %7.2f ms   (composing the calls and the tables)\n", viewSide);
+    std::printf("    of which the view %7.2f ms   (the tables and the calls of the first slice)\n", viewSide);
     std::printf("  one call a time   %9.2f ms   (reference: the same calls sent one by one)\n", oneByOne);
     std::printf("  ratio             %9.4f\n", drawing / oneByOne);
     return 0;

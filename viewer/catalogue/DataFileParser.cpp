@@ -1,6 +1,7 @@
 #include "catalogue/DataFileParser.h"
 
 #include "catalogue/CatalogueSettings.h"
+#include "catalogue/DamagedDataFileException.h"
 #include "catalogue/RecordingKind.h"
 #include "platform/FileException.h"
 #include "platform/LineReader.h"
@@ -251,6 +252,8 @@ int CDataFileParser::Parse(const QString& path)
     bool followed = false;
     try {
         platform::LineReader reader(path);
+        if (reader.Size() > kMaxDataFileBytes)
+            throw DamagedDataFileException(path);
         std::string_view line;
         while (reader.ReadLine(line)) {
             if (!synced) {

@@ -15,17 +15,25 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 class CDataFileParser
 {
 public:
+    // The largest data file read. The recorder writes one fix and ten accelerometer samples a
+    // second, about 600 bytes; this is some eight hours of that, where its recordings last
+    // minutes. A larger file is damaged (a broken card can give a file any size) and would only
+    // keep the user waiting on a track no video can use.
+    static constexpr std::int64_t kMaxDataFileBytes = 16 * 1024 * 1024;
+
     CDataFileParser();
 
     // 1 when the file was read (a valid sync line and at least one more line), else 0. An empty
-    // path gives 0. A file that exists but cannot be opened or read raises platform::FileException;
-    // `info` is then reset except for its kind.
+    // path gives 0. A file that exists but cannot be opened or read raises platform::FileException,
+    // one larger than kMaxDataFileBytes DamagedDataFileException (read no further); `info` is
+    // then reset except for its kind.
     int Parse(const QString& path);
     tagDATAFILEINFO GetInfo() const { return info; }
     // Moves the record of the last Parse out (the parser's own copy is left empty).

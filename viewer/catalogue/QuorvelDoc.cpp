@@ -1,7 +1,9 @@
 #include "catalogue/QuorvelDoc.h"
 
+#include "catalogue/CatalogueScanError.h"
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/TimeBase.h"
+#include "platform/FileException.h"
 #include "platform/FileSystem.h"
 
 #include <QFile>
@@ -74,9 +76,18 @@ void CQuorvelDoc::ReloadRecordings()
     frameCount = 0;
     currentPath.clear();
     currentIndex = -1;
+    scanProblems.clear();
     ScanPattern(QStringLiteral("*.avi"));
     ScanPattern(QStringLiteral("*.mp4"));
-    SortByStartTime();
+    try {
+        SortByStartTime();
+    } catch (const platform::Exception& e) {
+        if (scanProblems.isEmpty())
+            throw;
+        scanProblems << e.GetErrorMessage();
+    }
+    if (!scanProblems.isEmpty())
+        throw CatalogueScanError(std::exchange(scanProblems, {}));
 }
 
 int CQuorvelDoc::ExportGpx(const QString& path)
@@ -143,12 +154,18 @@ void CQuorvelDoc::ScanPattern(const QString& pattern)
             dataPaths << dataPath;
             try {
                 parser.Parse(dataPath);
+                infos.push_back(parser.TakeInfo());
+            } catch (const platform::FileException& e) {
+                // One unreadable data file must not hide the rest of the card: the recording is
+                // listed as one whose data could not be read, and the user hears of it once the
+                // scan is done.
+                infos.emplace_back();
+                scanProblems << e.GetErrorMessage();
             } catch (...) {
                 // Keep the three lists in step before the failure ends the scan.
                 infos.emplace_back();
                 throw;
             }
-            infos.push_back(parser.TakeInfo());
         }
     }
 }

@@ -57,8 +57,10 @@ public:
 
     // Rescans the folder: every *.avi, then every *.mp4 of the folder tree with its data file,
     // then sorted by start time. No recording is current afterwards. A data file that cannot be
-    // read raises platform::FileException and ends the scan (the catalogue keeps what was read);
-    // an impossible sync time raises platform::OleException and ends the sort.
+    // read (or is refused as damaged) leaves its recording listed with a reset record, and the
+    // scan goes on; once the catalogue is complete and sorted, CatalogueScanError names every
+    // such file. An impossible sync time ends the sort where it is and raises
+    // platform::OleException (or is the last problem of a CatalogueScanError).
     void ReloadRecordings();
     // Writes the current recording's track; 0 when nothing was written (see WriteGpx).
     int ExportGpx(const QString& path);
@@ -88,4 +90,6 @@ private:
     QString mapPage;
     int showPosition = 1;
     platform::ProgressSink* progress = nullptr;
+    // Messages of the data files the running scan could not read.
+    QStringList scanProblems;
 };

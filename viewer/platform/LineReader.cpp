@@ -44,6 +44,7 @@ void LineReader::Open(const QString& path)
     }
     m_fd = fd;
     m_path = path;
+    m_size = static_cast<std::int64_t>(st.st_size);
     if (m_buffer.size() < kChunk)
         m_buffer.resize(kChunk);
     m_begin = m_end = 0;
@@ -55,6 +56,7 @@ void LineReader::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_size = 0;
     m_begin = m_end = 0;
     m_eof = false;
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     void Open(const QString& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The file's size in bytes when it was opened.
+    std::int64_t Size() const { return m_size; }
 
     // The next line without its line end. The view stays valid until the next call.
     bool ReadLine(std::string_view& line);
@@ -38,6 +41,7 @@ private:
 
     int m_fd = -1;
     QString m_path;
+    std::int64_t m_size = 0;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0; // first unread byte
     std::size_t m_end = 0; // one past the last valid byte

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/QuorvelDoc.h"
 #include "config/BlackBoxConfigurator.h"
+#include "platform/Application.h"
 #include "platform/CommandIds.h"
 #include "platform/FolderBrowser.h"
 #include "platform/MessageBox.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <exception>
 
 namespace
 {
@@ -236,26 +239,51 @@ void CMainFrame::ReloadFolder()
 {
     if (!m_pDocument)
         return;
+    // Whatever fails on the way, every step still runs: the document holds the new catalogue
+    // (as far as the scan got), so the views must let go of the old one and the list must show
+    // exactly the new one, and the popup must go. The first failure is told once, at the end.
+    std::exception_ptr failure;
+    const auto step = [&failure](const auto& action) {
+        try {
+            action();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
     m_wndProgress.SetProgress(0);
     m_wndProgress.ShowWindow(SW_SHOW);
     m_wndProgress.SetProgress(5);
-    m_pDocument->ReloadRecordings();
+    step([this] { m_pDocument->ReloadRecordings(); });
     m_wndProgress.SetProgress(72);
-    if (CMediaPlayView* video = GetMediaPlayView())
-        video->CloseMedia(FALSE);
+    step([this] {
+        if (CMediaPlayView* video = GetMediaPlayView())
+            video->CloseMedia(FALSE);
+    });
     m_wndProgress.SetProgress(78);
-    if (auto* list = GetContentListView())
-        list->ClearList();
+    step([this] {
+        if (auto* list = GetContentListView())
+            list->ClearList();
+    });
     m_wndProgress.SetProgress(84);
-    if (auto* map = GetMapView())
-        map->DrawWholeRoute();
+    step([this] {
+        if (auto* map = GetMapView())
+            map->DrawWholeRoute();
+    });
     m_wndProgress.SetProgress(90);
-    if (auto* graph = GetAccelSensorGraphView())
-        graph->ResetGraph();
+    step([this] {
+        if (auto* graph = GetAccelSensorGraphView())
+            graph->ResetGraph();
+    });
     m_wndProgress.SetProgress(98);
-    m_pDocument->UpdateAllViews(nullptr, 0, nullptr);
+    step([this] { m_pDocument->UpdateAllViews(nullptr, 0, nullptr); });
     m_wndProgress.SetProgress(100);
     m_wndProgress.ShowWindow(SW_HIDE);
+    if (failure) {
+        // The standard box, here rather than at the event's end: a delete goes on after the
+        // reload (it opens the recording that was current again).
+        platform::Application::RunGuarded([&failure]() -> bool { std::rethrow_exception(failure); });
+    }
 }
 
 void CMainFrame::OnFilePrint()

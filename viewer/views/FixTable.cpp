@@ -21,19 +21,46 @@ std::optional<std::int64_t> SyncInstant(const tagDATAFILEINFO& info)
     }
 }
 
+// A fix whose time cannot exist gets the smallest instant.
+std::int64_t FixInstant(const tagGPSINFO& fix)
+{
+    try {
+        return TimeBase::GetInstantMs(fix.time);
+    } catch (const platform::Exception&) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+}
+
+// The fixes' instants, converted as far as they are asked for: a video is matched against the
+// fixes of its own minutes, however long the track of a (damaged) data file runs on.
+class LazyInstants
+{
+public:
+    explicit LazyInstants(const tagDATAFILEINFO& info)
+        : m_fixes(info.fixes)
+    {
+    }
+    std::size_t Size() const { return m_fixes.size(); }
+    std::int64_t At(std::size_t i)
+    {
+        while (m_instants.size() <= i)
+            m_instants.push_back(FixInstant(m_fixes[m_instants.size()]));
+        return m_instants[i];
+    }
+
+private:
+    const std::vector<tagGPSINFO>& m_fixes;
+    std::vector<std::int64_t> m_instants;
+};
+
 } // namespace
 
 std::vector<std::int64_t> CFixTable::FixInstants(const tagDATAFILEINFO& info)
 {
     std::vector<std::int64_t> instants;
     instants.reserve(info.fixes.size());
-    for (const tagGPSINFO& fix : info.fixes) {
-        try {
-            instants.push_back(TimeBase::GetInstantMs(fix.time));
-        } catch (const platform::Exception&) {
-            instants.push_back(std::numeric_limits<std::int64_t>::min());
-        }
-    }
+    for (const tagGPSINFO& fix : info.fixes)
+        instants.push_back(FixInstant(fix));
     return instants;
 }
 
@@ -50,8 +77,8 @@ void CFixTable::Build(const tagDATAFILEINFO& info, std::int64_t frameCount, std:
     const std::optional<std::int64_t> sync = SyncInstant(info);
     if (!sync || info.fixes.empty() || frameCount < 0)
         return;
-    const std::vector<std::int64_t> t = FixInstants(info);
-    const std::size_t n = t.size();
+    LazyInstants t(info);
+    const std::size_t n = t.Size();
     // Frame indices are 32-bit keys.
     const std::int64_t last = std::min<std::int64_t>(frameCount, INT_MAX);
     // Without wrap-around the frame clock never decreases, and once every fix lies behind it no
@@ -66,14 +93,14 @@ void CFixTable::Build(const tagDATAFILEINFO& info, std::int64_t frameCount, std:
         if (frameMs < previous)
             p = 0; // the clock went back (negative frame time): start the cursor over
         previous = frameMs;
-        while (p < n && t[p] < frameMs)
+        while (p < n && t.At(p) < frameMs)
             ++p;
         if (p == n) {
             if (growing)
                 break;
             continue;
         }
-        if (t[p] - frameMs < 1000) {
+        if (t.At(p) - frameMs < 1000) {
             const int frame = static_cast<int>(f);
             const int fix = static_cast<int>(p);
             m_frameToFix.insert(frame, fix);
@@ -98,11 +125,11 @@ int CFixTable::FindFixForFrame(const tagDATAFILEINFO& info, int frame, std::int6
     if (!sync)
         return -1;
     const std::int64_t frameMs = TimeBase::GetFrameWallClockMs(*sync, frame, frameTime);
-    const std::vector<std::int64_t> t = FixInstants(info);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] < frameMs)
+    for (std::size_t i = 0; i < info.fixes.size(); ++i) {
+        const std::int64_t t = FixInstant(info.fixes[i]);
+        if (t < frameMs)
             continue;
-        return t[i] - frameMs < 1000 ? static_cast<int>(i) : -1;
+        return t - frameMs < 1000 ? static_cast<int>(i) : -1;
     }
     return -1;
 }

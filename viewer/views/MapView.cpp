@@ -21,9 +21,12 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace
 {
@@ -73,6 +76,8 @@ CMapView::CMapView(platform::Document* document, QWidget* parent)
 
 CMapView::~CMapView()
 {
+    // The browser answers the calls still pending when it goes; no slice of a route may follow.
+    CancelRouteSlices();
     // Workers are told to stop and left to end on their own; none can post to us any more.
     m_mailbox->Close();
     StopChecker();
@@ -163,6 +168,7 @@ void CMapView::ShowNoRoutePicture()
 void CMapView::Navigate(Page page, const QUrl& url)
 {
     // Calls composed for the page shown now must not reach the next one.
+    CancelRouteSlices();
     FlushScripts();
     m_page = page;
     m_target = url;
@@ -249,6 +255,7 @@ const tagDATAFILEINFO* CMapView::CurrentRecordWithFixes() const
 void CMapView::DrawWholeRoute()
 {
     m_routesDrawn = 0;
+    CancelRouteSlices();
     CQuorvelDoc* doc = GetDocument();
     if (!m_online || !doc || doc->GetCurrentIndex() < 0)
         return;
@@ -276,7 +283,8 @@ void CMapView::DrawWholeRoute()
         --m_batchDepth;
         FlushScripts();
         doc->UpdateAllViews(this, 0, nullptr);
-        m_routesDrawn = 1;
+        // A long route is drawn once its last slice is on its way.
+        m_routesDrawn = m_routeSlices ? 0 : 1;
     } else if (m_mapPageDue != 1) {
         ShowNoRoutePicture();
     }
@@ -302,8 +310,17 @@ void CMapView::DrawSingleRoute()
             m_table.Build(info, doc->GetFrameCount(), doc->GetFrameTime());
             RunScript(ScriptText::ClearHomeMarker());
         }
-        for (size_t i = 0; i < info.fixes.size(); ++i)
+        const std::size_t head = std::min<std::size_t>(info.fixes.size(), kMarkersPerSlice);
+        for (size_t i = 0; i < head; ++i)
             RunScript(ScriptText::CreateMarker(form, info.fixes[i], static_cast<int>(i)));
+        if (head < info.fixes.size()) {
+            // The rest follow slice by slice; the centring and the position come with the last.
+            m_routeSlices = RouteSlices { ++m_routeSerial, current, &info, info.fixes.size(), head };
+            m_currentFix = -1;
+            --m_batchDepth;
+            FlushScripts(NextSliceWhenPageIsDone());
+            return;
+        }
         if (!m_table.IsEmpty())
             RunScript(ScriptText::SetMapPosition(form, info.fixes.front()));
     }
@@ -311,6 +328,57 @@ void CMapView::DrawSingleRoute()
     UpdatePosition();
     --m_batchDepth;
     FlushScripts();
+}
+
+std::function<void()> CMapView::NextSliceWhenPageIsDone()
+{
+    QPointer<CMapView> self(this);
+    const quint64 serial = m_routeSlices->serial;
+    return [self, serial] {
+        if (self)
+            self->SendRouteSlice(serial);
+    };
+}
+
+void CMapView::SendRouteSlice(quint64 serial)
+{
+    if (!m_routeSlices || m_routeSlices->serial != serial)
+        return; // another drawing or page came meanwhile
+    const CQuorvelDoc* doc = GetDocument();
+    const auto* infos = doc ? &doc->GetInfoArray() : nullptr;
+    const int index = m_routeSlices->recording;
+    if (!doc || !m_online || doc->GetCurrentIndex() != index || index >= static_cast<int>(infos->size())
+        || &(*infos)[static_cast<size_t>(index)] != m_routeSlices->record
+        || m_routeSlices->record->fixes.size() != m_routeSlices->fixCount) {
+        CancelRouteSlices();
+        return;
+    }
+    const tagDATAFILEINFO& info = *m_routeSlices->record;
+    const MapPageForm form = Form();
+    const std::size_t first = m_routeSlices->next;
+    const std::size_t end = std::min<std::size_t>(info.fixes.size(), first + kMarkersPerSlice);
+    ++m_batchDepth;
+    for (std::size_t i = first; i < end; ++i)
+        RunScript(ScriptText::CreateMarker(form, info.fixes[i], static_cast<int>(i)));
+    m_routeSlices->next = end;
+    if (end < info.fixes.size()) {
+        --m_batchDepth;
+        FlushScripts(NextSliceWhenPageIsDone());
+        return;
+    }
+    m_routeSlices.reset();
+    if (!m_table.IsEmpty())
+        RunScript(ScriptText::SetMapPosition(form, info.fixes.front()));
+    m_currentFix = -1;
+    UpdatePosition();
+    --m_batchDepth;
+    FlushScripts();
+    m_routesDrawn = 1;
+}
+
+void CMapView::CancelRouteSlices()
+{
+    m_routeSlices.reset();
 }
 
 int CMapView::FindFixForFrame(int frame) const
@@ -321,7 +389,9 @@ int CMapView::FindFixForFrame(int frame) const
 void CMapView::UpdatePosition()
 {
     const tagDATAFILEINFO* info = CurrentRecordWithFixes();
-    if (!info)
+    // While a long route is still going to the page its markers are not all there; the last
+    // slice marks the position.
+    if (!info || m_routeSlices)
         return;
     const int fixCount = static_cast<int>(info->fixes.size());
     // The tables may describe an earlier recording (they are not rebuilt offline): an index
@@ -394,13 +464,16 @@ void CMapView::RunScript(const QString& text)
         FlushScripts();
 }
 
-void CMapView::FlushScripts()
+void CMapView::FlushScripts(std::function<void()> done)
 {
-    if (m_batch.isEmpty())
+    if (m_batch.isEmpty()) {
+        if (done)
+            QTimer::singleShot(0, this, std::move(done));
         return;
+    }
     const QStringList texts = std::move(m_batch);
     m_batch.clear();
-    ExecuteOnPage(texts, nullptr);
+    ExecuteOnPage(texts, std::move(done));
 }
 
 void CMapView::ExecuteOnPage(const QStringList& texts, std::function<void()> done)
@@ -412,6 +485,8 @@ void CMapView::ExecuteOnPage(const QStringList& texts, std::function<void()> don
     }
     // Each call on its own: a page without one of the functions, or a call that fails, stops
     // neither the others nor the viewer, and shows nothing.
+    if (m_batchObserver)
+        m_batchObserver(texts);
     QString script;
     for (const QString& text : texts) {
         if (m_observer)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QWebEngineView;
 class QWebEngineLoadingInfo;
@@ -39,6 +40,10 @@ public:
     static constexpr platform::UINT_PTR ID_TIMER_RECONNECT = 140;
     static constexpr UINT kRouteDelayMs = 100;
     static constexpr UINT kReconnectDelayMs = 5000;
+    // A route of more fixes than this goes to the page in slices of this many markers, each sent
+    // once the page has handled the one before: composing and handing over the calls of a very
+    // long track at once would hold this thread for seconds.
+    static constexpr int kMarkersPerSlice = 10000;
 
     // What the pane shows.
     enum class Page { None, Loading, Offline, NoRoute, Map };
@@ -69,6 +74,8 @@ public:
     int IsOnline() const { return m_online; }
     int IsPageComplete() const { return m_pageComplete->load(); }
     int IsRoutesDrawn() const { return m_routesDrawn; }
+    // True while the markers of a long route are still going to the page slice by slice.
+    bool IsRouteInSlices() const { return m_routeSlices.has_value(); }
     int GetCurrentFix() const { return m_currentFix; }
     Page CurrentPage() const { return m_page; }
     // True once the page last navigated to has completed.
@@ -77,6 +84,11 @@ public:
     QWebEngineView* Browser() const { return m_browser; }
     // Sees every page call in the order it is handed to the page (tests).
     void SetScriptObserver(std::function<void(const QString&)> observer) { m_observer = std::move(observer); }
+    // Sees each run of calls handed to the page at once (tests).
+    void SetBatchObserver(std::function<void(const QStringList&)> observer)
+    {
+        m_batchObserver = std::move(observer);
+    }
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -92,10 +104,16 @@ private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnDocumentComplete();
     void DrawSingleRoute();
+    // The next slice of a long route's markers; the last one also centres the map, marks the
+    // position and lets the page follow playback.
+    void SendRouteSlice(quint64 serial);
+    void CancelRouteSlices();
+    // Runs after the page has handled everything flushed so far, while the drawing is current.
+    std::function<void()> NextSliceWhenPageIsDone();
     void UpdatePosition();
     void MoveToNeighbourFix(int step);
     void RunScript(const QString& text);
-    void FlushScripts();
+    void FlushScripts(std::function<void()> done = nullptr);
     void ExecuteOnPage(const QStringList& texts, std::function<void()> done);
     void RunPositionJob(quint64 serial);
     void StopChecker();
@@ -119,6 +137,17 @@ private:
     std::shared_ptr<std::atomic<int>> m_pageComplete;
     int m_routesDrawn = 0;
 
+    // The markers of the current route not yet sent to the page.
+    struct RouteSlices {
+        quint64 serial = 0;
+        int recording = -1;
+        const tagDATAFILEINFO* record = nullptr; // to notice a catalogue replaced meanwhile
+        std::size_t fixCount = 0;
+        std::size_t next = 0;
+    };
+    std::optional<RouteSlices> m_routeSlices;
+    quint64 m_routeSerial = 0;
+
     Page m_page = Page::None;
     QUrl m_target;
     quint64 m_navigation = 0; // counts navigations, so a late answer of an old page is ignored
@@ -139,4 +168,5 @@ private:
     int m_batchDepth = 0;
     QStringList m_batch;
     std::function<void(const QString&)> m_observer;
+    std::function<void(const QStringList&)> m_batchObserver;
 };

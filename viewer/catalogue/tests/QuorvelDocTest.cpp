@@ -1,4 +1,5 @@
 #include "catalogue/QuorvelDoc.h"
+#include "catalogue/CatalogueScanError.h"
 #include "platform/FileException.h"
 #include "platform/OleException.h"
 
@@ -8,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -147,8 +150,23 @@ protected:
         EXPECT_EQ(m_doc.GetDataPath(static_cast<int>(m_doc.GetInfoArray().size())), QString());
     }
 
+    // Writes bytes to a file named by raw bytes under the folder (names need not be UTF-8).
+    void WriteRaw(const QByteArray& relative, const std::string& bytes)
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + relative;
+        datagen::WriteFile(std::filesystem::path(path.toStdString()), bytes);
+        m_rawFiles.push_back(path);
+    }
+    void TearDown() override
+    {
+        // QTemporaryDir removes by decoded names, which miss these.
+        for (const QByteArray& path : m_rawFiles)
+            ::unlink(path.constData());
+    }
+
     ScopedTz m_tz { "UTC" };
     QTemporaryDir m_dir;
+    std::vector<QByteArray> m_rawFiles;
     CQuorvelDoc m_doc;
     RecordingProgress m_progress;
 };
@@ -392,30 +410,150 @@ TEST_F(QuorvelDocTest, NoLinksNoFifosNoLoops)
     EXPECT_EQ(Relative(folders), (QStringList { ".", "data" }));
 }
 
-TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanKeepsTheListsInStep)
+TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanIsListedAndToldOnceAtTheEnd)
 {
     AddRecording("a.avi", DataFor(At(10, 0)));
     AddRecording("b.avi", DataFor(At(9, 0)));
     AddRecording("c.avi", DataFor(At(8, 0)));
+    AddRecording("d.mp4", DataFor(At(7, 0)));
     const QStringList listed = ListingOrder(m_dir.path());
     ASSERT_EQ(listed.size(), 3);
     const QString second = listed[1];
+    const QString secondData = m_dir.filePath("data/" + QFileInfo(second).completeBaseName() + ".dat");
     // After the data folder has been indexed, the second video's data file turns into something
-    // unreadable just before it is read.
+    // that cannot be read just before it is read.
     m_progress.onProgress = [&](int value) {
         if (value == 43) {
-            const QByteArray path
-                = QFile::encodeName(m_dir.filePath("data/" + QFileInfo(second).completeBaseName() + ".dat"));
+            const QByteArray path = QFile::encodeName(secondData);
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
         }
     };
-    EXPECT_THROW(Reload(), platform::FileException);
-    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList { listed[0], second }));
+    try {
+        Reload();
+        ADD_FAILURE() << "no report";
+    } catch (const CatalogueScanError& e) {
+        ASSERT_EQ(e.Problems().size(), 1);
+        EXPECT_TRUE(e.Problems()[0].startsWith(secondData)) << e.Problems()[0].toStdString();
+        EXPECT_EQ(e.GetErrorMessage(), e.Problems()[0]);
+    }
+    // Every recording is there, sorted, the unreadable one last with a reset record and its data
+    // file still named (copy and delete take it along).
+    QStringList loaded { "d.mp4", "c.avi", "b.avi", "a.avi" };
+    loaded.removeOne(second);
+    EXPECT_EQ(Relative(m_doc.GetPathArray()), loaded + QStringList { second });
+    ExpectConsistent();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_doc.GetInfo(i).loaded, 1) << i;
+    const tagDATAFILEINFO bad = m_doc.GetInfo(3);
+    EXPECT_EQ(bad.loaded, 0);
+    EXPECT_EQ(bad.kind, -1);
+    EXPECT_TRUE(bad.fixes.empty());
+    EXPECT_TRUE(bad.samples.empty());
+    EXPECT_EQ(m_doc.GetDataPath(3), secondData);
+}
+
+TEST_F(QuorvelDocTest, NamesThatAreNotUtf8NeverStopTheScan)
+{
+    // The second recording's video and data file are named with bytes that are no UTF-8: their
+    // names decode with replacement characters, so the data file cannot be found under the
+    // decoded name and its recording is one whose data could not be read.
+    AddRecording("a.avi", DataFor(At(10, 0)));
+    WriteRaw("b\xFF\xFE.avi", "placeholder");
+    WriteRaw("data/b\xFF\xFE.dat", DataFor(At(9, 30)));
+    AddRecording("c.avi", DataFor(At(8, 0)));
+    AddRecording("d.mp4", DataFor(At(7, 0)));
+    AddRecording("e.mp4");
+    QStringList problems;
+    try {
+        Reload();
+    } catch (const CatalogueScanError& e) {
+        problems = e.Problems();
+    }
+    const QString bad = QStringLiteral(u"b\uFFFD\uFFFD.avi");
+    const QStringList paths = Relative(m_doc.GetPathArray());
+    ASSERT_EQ(paths.size(), 5) << paths.join(' ').toStdString();
+    EXPECT_EQ(paths.mid(0, 3), (QStringList { "d.mp4", "c.avi", "a.avi" }));
+    EXPECT_EQ(QSet<QString>(paths.begin() + 3, paths.end()), (QSet<QString> { bad, "e.mp4" }));
+    ExpectConsistent();
+    const int badRow = static_cast<int>(paths.indexOf(bad));
+    EXPECT_EQ(m_doc.GetInfo(badRow).loaded, 0);
+    EXPECT_EQ(m_doc.GetInfo(badRow).kind, -1);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral(u"b\uFFFD\uFFFD.dat"))) << problems[0].toStdString();
+}
+
+TEST_F(QuorvelDocTest, DataFileFarLargerThanAnyRecordingsIsRefusedAsDamaged)
+{
+    AddRecording("a.avi", DataFor(At(10, 0)));
+    AddRecording("huge.avi", DataFor(At(9, 0)));
+    AddRecording("edge.avi", DataFor(At(8, 0)));
+    // Both grown with zeros after their last line (a sparse file costs nothing to make): one to
+    // exactly the bound, which is still read, one a byte past it, which is not read at all.
+    const auto grow = [&](const char* name, std::int64_t size) {
+        ASSERT_EQ(::truncate(QFile::encodeName(m_dir.filePath(name)).constData(), size), 0);
+    };
+    grow("data/edge.dat", CDataFileParser::kMaxDataFileBytes);
+    grow("data/huge.dat", CDataFileParser::kMaxDataFileBytes + 1);
+    QStringList problems;
+    try {
+        Reload();
+    } catch (const CatalogueScanError& e) {
+        problems = e.Problems();
+    }
+    EXPECT_EQ(Relative(m_doc.GetPathArray()), (QStringList { "edge.avi", "a.avi", "huge.avi" }));
     ExpectConsistent();
     EXPECT_EQ(m_doc.GetInfo(0).loaded, 1);
-    EXPECT_EQ(m_doc.GetInfo(1).loaded, 0);
-    EXPECT_EQ(m_doc.GetInfo(1).kind, -1);
+    EXPECT_EQ(m_doc.GetInfo(0).fixes.size(), 1u);
+    EXPECT_EQ(m_doc.GetInfo(2).loaded, 0);
+    EXPECT_EQ(m_doc.GetInfo(2).kind, -1);
+    EXPECT_EQ(problems,
+        (QStringList { QStringLiteral(u"데이터 파일명\n%1\n파일 크기가 비정상적으로 커서 손상된 파일로 보고 "
+                                      u"읽지 않았습니다.")
+                           .arg(m_dir.filePath("data/huge.dat")) }));
+}
+
+TEST_F(QuorvelDocTest, ImpossibleSyncTimeAfterUnreadableDataFilesIsToldWithThem)
+{
+    AddRecording(Chained(0, "a.avi"), DataFor(At(10, 0)));
+    AddRecording(Chained(1, "b.avi"), DataFor(At(9, 0)));
+    AddRecording(Chained(2, "c.avi"), DataFor(At(8, 0, 13))); // month 13
+    WriteRaw("d\xFF.avi", "v");
+    WriteRaw("data/d\xFF.dat", DataFor(At(7, 0)));
+    try {
+        Reload();
+        ADD_FAILURE() << "no report";
+    } catch (const CatalogueScanError& e) {
+        ASSERT_EQ(e.Problems().size(), 2);
+        EXPECT_TRUE(e.Problems()[0].contains(QStringLiteral(u"d\uFFFD.dat")));
+        EXPECT_TRUE(e.Problems()[1].contains(QStringLiteral("2012-13-23"))) << e.Problems()[1].toStdString();
+    }
+    EXPECT_EQ(m_doc.GetPathArray().size(), 4);
+    ExpectConsistent();
+}
+
+TEST(CatalogueScanErrorTest, ListsTheFirstTenAndCountsTheRest)
+{
+    struct Case {
+        int count;
+        int listed;
+        QString tail;
+    };
+    const Case cases[] = {
+        { 1, 1, QString() },
+        { 10, 10, QString() },
+        { 11, 10, QStringLiteral(u"\n\n그 밖에 1개의 파일도 읽지 못했습니다.") },
+        { 250, 10, QStringLiteral(u"\n\n그 밖에 240개의 파일도 읽지 못했습니다.") },
+    };
+    for (const Case& c : cases) {
+        QStringList problems;
+        for (int i = 0; i < c.count; ++i)
+            problems << QStringLiteral("/card/data/%1.dat: No such file or directory").arg(i);
+        const CatalogueScanError error(problems);
+        EXPECT_EQ(error.Problems(), problems);
+        EXPECT_EQ(error.GetErrorMessage(), problems.mid(0, c.listed).join(QStringLiteral("\n\n")) + c.tail)
+            << c.count;
+    }
 }
 
 TEST_F(QuorvelDocTest, FoldersAndVideosInTheFileSystemsOrder)

@@ -8,7 +8,9 @@
 
 #include "DataGenerator.h"
 #include "UpdateSigner.h"
+#include "catalogue/DataFileParser.h"
 #include "catalogue/QuorvelDoc.h"
+#include "platform/Application.h"
 #include "platform/CommandIds.h"
 #include "platform/FolderBrowser.h"
 #include "platform/MessageBox.h"
@@ -19,6 +21,8 @@
 #include "playback/MediaPlayView.h"
 #include "playback/MultiPlayView.h"
 #include "update/UpdateSignature.h"
+#include "views/ContentListModel.h"
+#include "views/ContentListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +39,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -444,6 +451,103 @@ TEST_F(MainFrameCommandsTest, ReloadShowsTheProgressInOrderAndLoadsTheChosenFold
     for (size_t i = 1; i < values.size(); ++i) {
         EXPECT_TRUE(values[i].second) << "popup shown at " << values[i].first;
     }
+}
+
+// The list's rows: each row's media path and texts, in order.
+QStringList ListedPaths(CContentListView* list)
+{
+    QStringList paths;
+    for (int i = 0; i < list->Model()->rowCount(); ++i)
+        paths << list->Model()->RowAt(i)->mediaPath;
+    return paths;
+}
+
+TEST_F(MainFrameCommandsTest, ReloadOfABadCardListsEveryRecordingHidesThePopupAndTellsOnce)
+{
+    // A first card fills the list.
+    datagen::WriteCard(temp.filePath(QStringLiteral("first")).toStdString(), datagen::MakeCardLayout(3, 2));
+    browser.PushFolder(temp.filePath(QStringLiteral("first")));
+    frame->SendCommand(ID_SELECT_FOLDER);
+    CContentListView* list = frame->GetContentListView();
+    ASSERT_EQ(list->Model()->rowCount(), 3);
+    ASSERT_EQ(boxes.Count(), 0);
+
+    // The second card: its second recording's video and data file are named with bytes that are
+    // no UTF-8, another's data file is far too large, and a third has a start time that cannot
+    // exist (it ends the sort); recordings follow all of them.
+    const QString bad = temp.filePath(QStringLiteral("bad"));
+    datagen::RecordingSpec first;
+    first.stem = "20120123_080000N";
+    first.data.start.hour = 8;
+    first.data.seconds = 2;
+    datagen::RecordingSpec impossible = first;
+    impossible.stem = "20120123_081000N";
+    impossible.data.start.month = 13;
+    datagen::RecordingSpec huge = first;
+    huge.stem = "20120123_090000N";
+    huge.data.start.hour = 9;
+    datagen::RecordingSpec later = first;
+    later.stem = "20120123_100000N";
+    later.data.start.hour = 10;
+    datagen::RecordingSpec mp4 = later;
+    mp4.stem = "20120123_110000N";
+    mp4.data.start.hour = 11;
+    mp4.extension = "mp4";
+    datagen::WriteCard(bad.toStdString(), { first, impossible, huge, later, mp4 });
+    const QByteArray rawStem = QFile::encodeName(bad) + "/20120123_083000N\xFF\xFE";
+    const QByteArray rawVideo = rawStem + ".avi";
+    const QByteArray rawData = QFile::encodeName(bad) + "/data/20120123_083000N\xFF\xFE.dat";
+    // The temporary folder's own clean-up goes by decoded names, which miss these two.
+    const std::shared_ptr<void> unlinkRaw(nullptr, [&](void*) {
+        ::unlink(rawVideo.constData());
+        ::unlink(rawData.constData());
+    });
+    datagen::RecordingSpec named = first;
+    named.data.start.minute = 30;
+    datagen::WriteFile(std::filesystem::path(rawVideo.toStdString()), "placeholder");
+    datagen::WriteFile(std::filesystem::path(rawData.toStdString()), datagen::MakeDataFile(named.data));
+    const QString hugeData = bad + QStringLiteral("/data/20120123_090000N.dat");
+    ASSERT_EQ(::truncate(QFile::encodeName(hugeData).constData(), CDataFileParser::kMaxDataFileBytes + 1), 0);
+
+    CProgressViewer* popup = frame->GetProgressViewer();
+    bool popupUpAtTheBox = true;
+    boxes.SetOnShow([&](const platform::MessageBoxRecord&) { popupUpAtTheBox = popup->isVisible(); });
+    browser.PushFolder(bad);
+    // As from the menu: what the command lets escape, the event's dispatch reports.
+    platform::Application::RunGuarded([&] {
+        frame->SendCommand(ID_SELECT_FOLDER);
+        return true;
+    });
+
+    // Every recording is in the document, and the list shows exactly those, in their order.
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(ListedPaths(list), doc.GetPathArray());
+    EXPECT_EQ(doc.GetPathArray().size(), 6);
+    const QString badName = QStringLiteral(u"20120123_083000N\uFFFD\uFFFD.avi");
+    const int badRow = static_cast<int>(doc.GetPathArray().indexOf(bad + QLatin1Char('/') + badName));
+    ASSERT_GE(badRow, 0);
+    EXPECT_EQ(list->Model()->RowAt(badRow)->kind, Text("알수없음"));
+    EXPECT_EQ(list->Model()->RowAt(badRow)->contents, Text("파일명 : ") + badName);
+    EXPECT_EQ(doc.GetCurrentIndex(), -1);
+
+    // Told once, in the standard box, after the popup went: both data files and the start time.
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_FALSE(popupUpAtTheBox);
+    EXPECT_EQ(boxes.Last().caption, platform::FrameworkMessageCaption());
+    EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Warning);
+    const QString told = boxes.Last().text;
+    EXPECT_TRUE(told.contains(QStringLiteral(u"20120123_083000N\uFFFD\uFFFD.dat"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(Text("데이터 파일명\n") + hugeData + Text("\n파일 크기가 비정상적으로 커서")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("2012-13-23"))) << told.toStdString();
+
+    // The recording whose name lost its bytes cannot be opened, and says so as any other.
+    boxes.Clear();
+    list->OpenContent(badRow);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, Text("재생할 수 없는 형식의 미디어 입니다."));
+    EXPECT_EQ(doc.GetCurrentIndex(), -1);
+    EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(MainFrameCommandsTest, ImageSaveOfTheSingleViewWritesTheCurrentFrame)

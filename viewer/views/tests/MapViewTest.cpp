@@ -25,9 +25,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -407,6 +409,106 @@ TEST_F(MapViewTest, PositionFollowsPlaybackAndTheArrowKeysStepFromFixToFix)
     PressKey(Qt::Key_F5);
     EXPECT_EQ(view->CurrentPage(), CMapView::Page::Map);
     EXPECT_EQ(view->IsPageComplete(), 1);
+}
+
+// The createMarker calls among texts.
+int Markers(const QStringList& texts)
+{
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+        [](const QString& t) { return t.startsWith(QLatin1String("createMarker(")); }));
+}
+
+TEST_F(MapViewTest, LongRouteGoesToThePageInSlicesAndEndsAsOneDrawingWould)
+{
+    const int fixCount = 2 * CMapView::kMarkersPerSlice + 123;
+    LoadCard({ { 10, fixCount } });
+    ASSERT_EQ(doc->GetInfoArray()[0].fixes.size(), static_cast<size_t>(fixCount));
+    MakeView();
+    std::vector<QStringList> batches;
+    bool moved = false;
+    view->SetBatchObserver([&](const QStringList& texts) {
+        if (view->CurrentPage() != CMapView::Page::Map || !view->IsCurrentPageLoaded())
+            return;
+        batches.push_back(texts);
+        if (moved || Markers(texts) == 0)
+            return;
+        moved = true;
+        // Playback moves while the rest of the route is still on its way: nothing follows it
+        // until the route is complete, and the route ends on the new position (5.5 s: fix 6).
+        QTimer::singleShot(0, view, [&] {
+            EXPECT_TRUE(view->IsRouteInSlices());
+            EXPECT_EQ(view->IsRoutesDrawn(), 0);
+            doc->SetCurrentFrame(55);
+            doc->UpdateAllViews(nullptr);
+            EXPECT_EQ(view->GetCurrentFix(), -1);
+        });
+    });
+    OpenAndDraw(0, 0);
+    EXPECT_FALSE(view->IsRouteInSlices());
+
+    const auto& fixes = doc->GetInfoArray()[0].fixes;
+    QStringList expected { ScriptText::InitWholeRoute(),
+        ScriptText::CreateContentMarker(MapPageForm::Naver, fixes[0], 0), ScriptText::InitSingleRoute(),
+        ScriptText::ClearHomeMarker() };
+    for (int i = 0; i < fixCount; ++i)
+        expected << ScriptText::CreateMarker(MapPageForm::Naver, fixes[static_cast<size_t>(i)], i);
+    expected << ScriptText::SetMapPosition(MapPageForm::Naver, fixes[0])
+             << QStringLiteral("setCurrentPosition(6)")
+             << ScriptText::SetMapPosition(MapPageForm::Naver, fixes[6]);
+    EXPECT_EQ(mapCalls.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    // Three runs of calls, none with more markers than a slice.
+    ASSERT_EQ(batches.size(), 3u);
+    for (const QStringList& batch : batches)
+        EXPECT_LE(Markers(batch), CMapView::kMarkersPerSlice);
+    EXPECT_EQ(view->GetCurrentFix(), 6);
+
+    // The page got every call, in order; afterwards it follows playback again.
+    QJsonArray calls = WaitForPageCalls(expected.size());
+    ASSERT_EQ(calls.size(), expected.size());
+    EXPECT_EQ(calls[fixCount + 3].toArray()[2].toInt(), fixCount - 1);
+    EXPECT_EQ(calls[expected.size() - 2].toArray(), QJsonArray({ "setCurrentPosition", 6 }));
+    doc->SetCurrentFrame(85);
+    doc->UpdateAllViews(nullptr);
+    EXPECT_EQ(view->GetCurrentFix(), 9);
+    calls = WaitForPageCalls(expected.size() + 2);
+    EXPECT_EQ(calls[expected.size()].toArray(), QJsonArray({ "setCurrentPosition", 9 }));
+}
+
+TEST_F(MapViewTest, LongRouteStopsWhenTheCatalogueIsReloadedMeanwhile)
+{
+    LoadCard({ { 10, 2 * CMapView::kMarkersPerSlice + 1 } });
+    MakeView();
+    int sent = 0;
+    int markersAfterReload = 0;
+    bool reloaded = false;
+    view->SetBatchObserver([&](const QStringList& texts) {
+        if (view->CurrentPage() != CMapView::Page::Map || !view->IsCurrentPageLoaded())
+            return;
+        sent += static_cast<int>(texts.size());
+        if (reloaded) {
+            markersAfterReload += Markers(texts);
+            return;
+        }
+        if (Markers(texts) == 0)
+            return;
+        reloaded = true;
+        // The frame's folder reload, as soon as the first slice is out: no recording is current.
+        QTimer::singleShot(0, view, [&] {
+            doc->SetCurrentIndex(-1);
+            view->DrawWholeRoute();
+        });
+    });
+    doc->SetCurrentIndex(0);
+    doc->SetFrameCount(100);
+    doc->SetFrameTime(1000000);
+    view->Reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded && !view->IsRouteInSlices(); }, kWaitMs));
+    // Two round trips through the page: a slice still asked for would have come by now.
+    WaitForPageCalls(sent);
+    WaitForPageCalls(sent);
+    EXPECT_EQ(markersAfterReload, 0);
+    EXPECT_EQ(view->IsRoutesDrawn(), 0);
+    EXPECT_EQ(PageCalls().size(), sent);
 }
 
 TEST_F(MapViewTest, PositionPastTheLastFixKeepsTheLastFixMarked)
