@@ -16,6 +16,7 @@
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "common/Heartbeat.h"
 #include "testing/GridPanes.h"
 #include "testing/NullMainFrame.h"
 
@@ -153,42 +154,7 @@ struct Grid {
     }
 };
 
-// The user-interface thread's heartbeat: a 2 ms timer whose longest gap between two beats is the
-// longest time the thread was kept from its events.
-class Heartbeat
-{
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Beat(); });
-    }
-    void Start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start(2);
-    }
-    double Stop()
-    {
-        Beat();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void Beat()
-    {
-        const double now = Ms(m_clock);
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_longest = 0;
-};
+using bench::Heartbeat;
 
 struct CommandRun {
     double longestBlockMs = -1;
