@@ -95,10 +95,12 @@ Figures Measure(const QString& card)
     doc.SetProgressSink(frame->GetProgressViewer());
     frame->InitialUpdateFrame(&doc);
     frame->ShowWindow(SW_SHOW);
-    QTest::qWaitForWindowExposed(frame.get());
+    if (!QTest::qWaitForWindowExposed(frame.get()))
+        std::fprintf(stderr, "the window was not shown\n");
     // The map pane settles on its first page before anything is measured.
     auto* map = dynamic_cast<CMapView*>(frame->GetMapView());
-    QTest::qWaitFor([&] { return map && map->IsCurrentPageLoaded(); }, 60000);
+    if (!QTest::qWaitFor([&] { return map && map->IsCurrentPageLoaded(); }, 60000))
+        std::fprintf(stderr, "the map's first page did not load\n");
 
     doc.SetFolder(card);
     QElapsedTimer clock;
@@ -135,7 +137,8 @@ Figures Measure(const QString& card)
         frame->GetContentListView()->OpenContent(0);
         f.openCallMs = sinceOpen.nsecsElapsed() / 1e6;
     });
-    QTest::qWaitFor([&] { return measuring && sinceOpen.elapsed() >= 10000; }, 20000);
+    if (!QTest::qWaitFor([&] { return measuring && sinceOpen.elapsed() >= 10000; }, 20000))
+        std::fprintf(stderr, "the open did not start\n");
     heartbeat.stop();
     // How long the whole route took to reach the page (its last slice handed over).
     const auto drawn = [&] {

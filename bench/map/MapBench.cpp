@@ -157,7 +157,8 @@ int main(int argc, char** argv)
         view.DrawWholeRoute();
         viewSide = std::min(viewSide, Ms(start));
         // A route longer than a slice goes on arriving after the call returns.
-        QTest::qWaitFor([&] { return !view.IsRouteInSlices(); }, 60000);
+        if (!QTest::qWaitFor([&] { return !view.IsRouteInSlices(); }, 60000))
+            std::fprintf(stderr, "the route's slices did not all reach the page\n");
         RoundTrip(view.Browser());
         drawing = std::min(drawing, Ms(start));
 

@@ -112,8 +112,10 @@ PreviewRun Preview(HostFrame& frame, int pageCount)
         frame.print->OnFilePrintPreview();
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 600000);
+    const bool ended = QTest::qWaitFor([&] { return done; }, 600000);
     run.longestBlockMs = heartbeat.Stop();
+    if (!ended)
+        run.allShownMs = -1; // the preview never ended: nothing to report
     CPrintView::SetDialogs(CPrintView::DefaultDialogs());
     return run;
 }
