@@ -161,7 +161,12 @@ QImage GrabFrameAt(
             }
             if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE && state.videoLinked) {
                 GstElement* sink = gst_bin_get_by_name(GST_BIN(state.videoChain), "grab");
-                if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 0)) {
+                // After a flushing seek the pipeline may tell it is done a moment before the
+                // sink holds its new preroll frame: wait for it within what is left of the time.
+                const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                const GstClockTime wait = rest.count() > 0 ? static_cast<GstClockTime>(rest.count()) : 0;
+                if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), wait)) {
                     image = CopyFrame(sample);
                     gst_sample_unref(sample);
                 }
