@@ -17,14 +17,12 @@
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
 #include "common/Heartbeat.h"
+#include "common/VideoViewHost.h"
 #include "testing/GridPanes.h"
-#include "testing/NullMainFrame.h"
 
-#include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
 #include "playback/MediaPlayView.h"
 #include "playback/MultiPlayView.h"
-#include "skin/ProgressViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,36 +92,18 @@ long StatusKb(const char* key)
     return -1;
 }
 
-// The least of a main frame the video view needs: the document and the processing popup.
-class HostFrame : public QWidget, public NullMainFrame
-{
-public:
-    HostFrame() { popup.CreatePopup(); }
-    CQuorvelDoc* GetDocument() const override { return &document; }
-    CProgressViewer* GetProgressViewer() override { return &popup; }
-    CMediaPlayView* GetMediaPlayView() const override { return view; }
-
-    mutable CQuorvelDoc document;
-    CProgressViewer popup;
-    CMediaPlayView* view = nullptr;
-};
+using bench::VideoViewHost;
 
 struct Grid {
-    HostFrame frame;
+    VideoViewHost frame;
     CMediaPlayView* view = nullptr;
     long singleKb = -1; // resident memory with the single view open, before the grid
 
     bool Open(const QString& path)
     {
-        frame.resize(1280, 720);
-        view = new CMediaPlayView(&frame.document, &frame);
-        frame.view = view;
-        view->setGeometry(0, 0, 1280, 720);
-        frame.show();
-        frame.document.SetCurrentPath(path);
-        frame.document.SetCurrentIndex(0);
-        if (view->OpenCurrent() != S_OK || view->GetPlayer()->WaitUntilSettled(20000) != S_OK)
+        if (!frame.OpenVideo(path))
             return false;
+        view = frame.view;
         singleKb = StatusKb("VmRSS:");
         view->SetLayout(TRUE, kPanes, FALSE);
         return view->GetPaneCount() == kPanes && quorvel_test::WaitForPanes(view, 60000) && Settle();
@@ -166,16 +146,10 @@ struct CommandRun {
 CommandRun GridCommand(const QString& path)
 {
     CommandRun run;
-    HostFrame frame;
-    frame.resize(1280, 720);
-    auto* view = new CMediaPlayView(&frame.document, &frame);
-    frame.view = view;
-    view->setGeometry(0, 0, 1280, 720);
-    frame.show();
-    frame.document.SetCurrentPath(path);
-    frame.document.SetCurrentIndex(0);
-    if (view->OpenCurrent() != S_OK || view->GetPlayer()->WaitUntilSettled(20000) != S_OK)
+    VideoViewHost frame;
+    if (!frame.OpenVideo(path))
         return run;
+    CMediaPlayView* view = frame.view;
     QCoreApplication::processEvents();
     Heartbeat heartbeat;
     heartbeat.Start();

@@ -12,14 +12,12 @@
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
 #include "common/Heartbeat.h"
+#include "common/VideoViewHost.h"
 #include "testing/GridPanes.h"
-#include "testing/NullMainFrame.h"
 
-#include "catalogue/QuorvelDoc.h"
 #include "platform/media/FrameGrabber.h"
 #include "playback/MediaPlayView.h"
 #include "playback/MultiPlayView.h"
-#include "skin/ProgressViewer.h"
 #include "views/PrintView.h"
 
 #include <QElapsedTimer>
@@ -49,20 +47,7 @@ double Ms(const QElapsedTimer& t)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-class HostFrame : public QWidget, public NullMainFrame
-{
-public:
-    HostFrame() { popup.CreatePopup(); }
-    CQuorvelDoc* GetDocument() const override { return &document; }
-    CProgressViewer* GetProgressViewer() override { return &popup; }
-    CMediaPlayView* GetMediaPlayView() const override { return view; }
-    IPrintView* GetPrintView() const override { return print; }
-
-    mutable CQuorvelDoc document;
-    CProgressViewer popup;
-    CMediaPlayView* view = nullptr;
-    CPrintView* print = nullptr;
-};
+using bench::VideoViewHost;
 
 using bench::Heartbeat;
 
@@ -74,7 +59,7 @@ struct PreviewRun {
 
 // The preview window as the program shows it, whose pages are then turned one by one, each turn
 // its own event as a click would be; closed after the last.
-PreviewRun Preview(HostFrame& frame, int pageCount)
+PreviewRun Preview(CPrintView* print, int pageCount)
 {
     PreviewRun run;
     QElapsedTimer t;
@@ -107,9 +92,9 @@ PreviewRun Preview(HostFrame& frame, int pageCount)
     Heartbeat heartbeat;
     heartbeat.Start();
     bool done = false;
-    QTimer::singleShot(0, frame.print, [&] {
+    QTimer::singleShot(0, print, [&] {
         t.start();
-        frame.print->OnFilePrintPreview();
+        print->OnFilePrintPreview();
         done = true;
     });
     const bool ended = QTest::qWaitFor([&] { return done; }, 600000);
@@ -156,20 +141,16 @@ int main(int argc, char** argv)
     std::printf("file: %s (1920x1080 H.264 + AAC, %d frames, 25 fps, keyframe every 30)\n",
         QFile::encodeName(path).constData(), kFrames);
 
-    HostFrame frame;
-    frame.resize(1280, 900);
-    frame.view = new CMediaPlayView(&frame.document, &frame);
-    frame.view->setGeometry(0, 0, 1280, 720);
-    frame.print = new CPrintView(&frame.document, &frame);
-    frame.print->setGeometry(0, 720, 10, 0);
-    frame.print->SetMediaPlayView(frame.view);
-    frame.show();
-    frame.document.SetCurrentPath(path);
-    frame.document.SetCurrentIndex(0);
-    if (frame.view->OpenCurrent() != S_OK) {
+    VideoViewHost frame;
+    if (!frame.OpenVideo(path, 900)) {
         std::fprintf(stderr, "report_bench: cannot open the recording\n");
         return 1;
     }
+    auto* print = new CPrintView(&frame.document, &frame);
+    print->setGeometry(0, 720, 10, 0);
+    print->SetMediaPlayView(frame.view);
+    print->show();
+    frame.print = print;
     frame.document.SetCurrentFrame(kPosition);
     frame.document.UpdateAllViews(nullptr);
     frame.view->GetPlayer()->WaitUntilSettled(20000);
@@ -189,8 +170,8 @@ int main(int argc, char** argv)
     }
 
     const double reference = ParallelDecodes(path);
-    const PreviewRun first = Preview(frame, kPanes + 1);
-    const PreviewRun again = Preview(frame, kPanes + 1);
+    const PreviewRun first = Preview(print, kPanes + 1);
+    const PreviewRun again = Preview(print, kPanes + 1);
     if (reference < 0 || first.allShownMs < 0 || again.allShownMs < 0 || first.pagesShown != kPanes + 1) {
         std::fprintf(stderr, "report_bench: a run failed (pages shown %d)\n", first.pagesShown);
         return 1;

@@ -301,6 +301,7 @@ void CMapView::DrawSingleRoute()
     RunScript(ScriptText::InitSingleRoute());
     const int current = doc->GetCurrentIndex();
     const auto& infos = doc->GetInfoArray();
+    const tagDATAFILEINFO* drawn = nullptr;
     if (current >= 0 && current < static_cast<int>(infos.size())
         && infos[static_cast<size_t>(current)].loaded == 1) {
         const tagDATAFILEINFO& info = infos[static_cast<size_t>(current)];
@@ -321,9 +322,17 @@ void CMapView::DrawSingleRoute()
             FlushScripts(NextSliceWhenPageIsDone());
             return;
         }
-        if (!m_table.IsEmpty())
-            RunScript(ScriptText::SetMapPosition(form, info.fixes.front()));
+        drawn = &info;
     }
+    EndRouteBatch(drawn);
+}
+
+void CMapView::EndRouteBatch(const tagDATAFILEINFO* drawn)
+{
+    // The map centres on the route's first fix where the video's frames have fixes, and the
+    // position marker goes where the video stands; then the batch goes to the page.
+    if (drawn && !m_table.IsEmpty())
+        RunScript(ScriptText::SetMapPosition(Form(), drawn->fixes.front()));
     m_currentFix = -1;
     UpdatePosition();
     --m_batchDepth;
@@ -367,12 +376,7 @@ void CMapView::SendRouteSlice(quint64 serial)
         return;
     }
     m_routeSlices.reset();
-    if (!m_table.IsEmpty())
-        RunScript(ScriptText::SetMapPosition(form, info.fixes.front()));
-    m_currentFix = -1;
-    UpdatePosition();
-    --m_batchDepth;
-    FlushScripts();
+    EndRouteBatch(&info);
     m_routesDrawn = 1;
 }
 

@@ -107,6 +107,7 @@ private:
     // The next slice of a long route's markers; the last one also centres the map, marks the
     // position and lets the page follow playback.
     void SendRouteSlice(quint64 serial);
+    void EndRouteBatch(const tagDATAFILEINFO* drawn);
     void CancelRouteSlices();
     // Runs after the page has handled everything flushed so far, while the drawing is current.
     std::function<void()> NextSliceWhenPageIsDone();
