@@ -10,7 +10,7 @@
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/SourceFilter.h"
-#include "platform/media/TeardownThreads.h"
+#include "platform/media/WorkerThreads.h"
 #include "platform/media/VideoRenderer.h"
 
 #include <gst/video/gstvideodecoder.h>
@@ -92,7 +92,7 @@ void DeleteSharedRef(gpointer data)
 // freed goes back to the system then, not at some later allocation.
 void TearDownPipeline(GstElement* pipeline, std::chrono::milliseconds wait)
 {
-    TeardownThreads::Instance().Run(
+    WorkerThreads::Instance().Run(
         [pipeline] {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);

@@ -1,0 +1,174 @@
+#include "platform/media/WorkerThreads.h"
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::media
+{
+
+bool WorkerStop::Requested() const
+{
+    return m_state->stop.load();
+}
+
+bool WorkerStop::WaitFor(std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, wait, [this] { return m_state->stop.load(); });
+}
+
+const std::atomic<bool>& WorkerStop::Flag() const
+{
+    return m_state->stop;
+}
+
+WorkerThreads& WorkerThreads::Instance()
+{
+    static WorkerThreads threads;
+    return threads;
+}
+
+WorkerThreads::WorkerThreads() = default;
+
+WorkerThreads::~WorkerThreads()
+{
+    bool shutDown = false;
+    {
+        std::lock_guard lock(m_mutex);
+        shutDown = m_shutDown;
+    }
+    RequestStop();
+    // After Shutdown the process is ending: what is let go on the way out gets a short while, and
+    // a thread still caught after it is left running rather than waited for without end.
+    if (shutDown)
+        JoinAll(kLastWait);
+    std::list<Entry> entries;
+    {
+        std::lock_guard lock(m_mutex);
+        entries.swap(m_entries);
+    }
+    for (Entry& entry : entries) {
+        if (!entry.thread.joinable())
+            continue;
+        if (shutDown && !*entry.done)
+            entry.thread.detach();
+        else
+            entry.thread.join();
+    }
+}
+
+void WorkerThreads::Signal(WorkerStop::State& state)
+{
+    {
+        std::lock_guard lock(state.mutex);
+        state.stop = true;
+    }
+    state.changed.notify_all();
+}
+
+void WorkerThreads::JoinFinished(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<std::thread> finished;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (*it->done) {
+            finished.push_back(std::move(it->thread));
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A finished thread has only its return left: joining it is quick, but not under the lock.
+    lock.unlock();
+    for (std::thread& thread : finished)
+        thread.join();
+    lock.lock();
+}
+
+WorkerThreads::Entry& WorkerThreads::Launch(
+    std::function<void(const WorkerStop&)> work, std::unique_lock<std::mutex>& lock)
+{
+    JoinFinished(lock);
+    auto done = std::make_shared<bool>(false);
+    auto stop = std::make_shared<WorkerStop::State>();
+    m_entries.push_back({ std::thread([this, done, stop, work = std::move(work)] {
+                             work(WorkerStop(stop));
+                             {
+                                 std::lock_guard finished(m_mutex);
+                                 *done = true;
+                             }
+                             m_finished.notify_all();
+                         }),
+        done, stop });
+    return m_entries.back();
+}
+
+bool WorkerThreads::Start(std::function<void(const WorkerStop&)> work)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_shutDown)
+        return false;
+    Launch(std::move(work), lock);
+    return true;
+}
+
+bool WorkerThreads::Run(std::function<void()> work, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    const std::shared_ptr<bool> done
+        = Launch([work = std::move(work)](const WorkerStop&) { work(); }, lock).done;
+    if (!m_finished.wait_for(lock, wait, [&done] { return *done; }))
+        return false;
+    JoinFinished(lock);
+    return true;
+}
+
+int WorkerThreads::Running() const
+{
+    std::lock_guard lock(m_mutex);
+    int running = 0;
+    for (const Entry& entry : m_entries)
+        running += *entry.done ? 0 : 1;
+    return running;
+}
+
+bool WorkerThreads::JoinAll(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    const bool all = m_finished.wait_for(lock, limit, [this] {
+        for (const Entry& entry : m_entries)
+            if (!*entry.done)
+                return false;
+        return true;
+    });
+    JoinFinished(lock);
+    return all;
+}
+
+void WorkerThreads::RequestStop()
+{
+    std::lock_guard lock(m_mutex);
+    for (Entry& entry : m_entries)
+        Signal(*entry.stop);
+}
+
+bool WorkerThreads::Shutdown(std::chrono::milliseconds limit)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_shutDown = true;
+    }
+    RequestStop();
+    return JoinAll(limit);
+}
+
+void WorkerThreads::EndProcess(int code)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+} // namespace platform::media

@@ -1,0 +1,154 @@
+// The one owner of the viewer's threads: a teardown that outlasts its wait is kept and counted,
+// not let go; it is joined once it ends; releasing graphs leaves none behind; workers hear a stop;
+// and the program's end waits for them only so long.
+
+#include "platform/media/WorkerThreads.h"
+#include "platform/media/tests/TestGraphs.h"
+#include "platform/media/tests/TestVideos.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <future>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform::media;
+using namespace std::chrono_literals;
+
+TEST(WorkerThreads, ATeardownThatOutlastsItsWaitIsKeptCountedAndJoined)
+{
+    WorkerThreads threads;
+    EXPECT_EQ(threads.Running(), 0);
+    EXPECT_TRUE(threads.Run([] {}, 10s));
+    EXPECT_EQ(threads.Running(), 0);
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ended { false };
+    EXPECT_FALSE(threads.Run(
+        [released, &ended] {
+            released.wait();
+            ended = true;
+        },
+        20ms));
+    EXPECT_EQ(threads.Running(), 1);
+    EXPECT_FALSE(threads.JoinAll(20ms));
+    EXPECT_EQ(threads.Running(), 1);
+    // Another teardown meanwhile goes its own way.
+    EXPECT_TRUE(threads.Run([] {}, 10s));
+    EXPECT_EQ(threads.Running(), 1);
+    release.set_value();
+    EXPECT_TRUE(threads.JoinAll(10s));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(threads.Running(), 0);
+}
+
+TEST(WorkerThreads, OneStillRunningAtTheEndIsJoinedByItsOwner)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ended { false };
+    {
+        WorkerThreads threads;
+        EXPECT_FALSE(threads.Run(
+            [released, &ended] {
+                released.wait();
+                ended = true;
+            },
+            1ms));
+        release.set_value();
+    } // the owner's end joins it
+    EXPECT_TRUE(ended);
+}
+
+TEST(WorkerThreads, ReleasedGraphsLeaveNoTeardownBehind)
+{
+    quorvel_test::VideoSpec spec;
+    spec.frames = 10;
+    const QString path = quorvel_test::TestVideo(spec);
+    ASSERT_FALSE(path.isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        quorvel_test::Built b = quorvel_test::BuildFor(path, nullptr);
+        ASSERT_EQ(b.hr, S_OK);
+        ASSERT_TRUE(SUCCEEDED(b.graph->Pause()));
+        FilterState state;
+        b.graph->GetState(5000, &state);
+    }
+    EXPECT_TRUE(WorkerThreads::Instance().JoinAll(10s));
+    EXPECT_EQ(WorkerThreads::Instance().Running(), 0);
+}
+
+TEST(WorkerThreads, WorkersAreCountedHearTheirStopAndAreJoined)
+{
+    WorkerThreads threads;
+    std::atomic<int> stopped { 0 };
+    std::atomic<int> started { 0 };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(threads.Start([&](const WorkerStop& stop) {
+            ++started;
+            // Would run a minute but for the stop.
+            if (stop.WaitFor(60s) && stop.Requested() && stop.Flag().load())
+                ++stopped;
+        }));
+    EXPECT_EQ(threads.Running(), 3);
+    EXPECT_FALSE(threads.JoinAll(20ms));
+    threads.RequestStop();
+    EXPECT_TRUE(threads.JoinAll(10s));
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(stopped, 3);
+    EXPECT_EQ(threads.Running(), 0);
+
+    // A worker started after the stop is not stopped by it.
+    std::promise<bool> heard;
+    ASSERT_TRUE(threads.Start([&](const WorkerStop& stop) { heard.set_value(stop.WaitFor(20ms)); }));
+    EXPECT_FALSE(heard.get_future().get());
+    EXPECT_TRUE(threads.JoinAll(10s));
+}
+
+TEST(WorkerThreads, ShutdownRefusesNewWorkAndJoinsThoseThatStop)
+{
+    WorkerThreads threads;
+    std::atomic<bool> ended { false };
+    ASSERT_TRUE(threads.Start([&](const WorkerStop& stop) {
+        stop.WaitFor(60s);
+        ended = true;
+    }));
+    EXPECT_TRUE(threads.Shutdown(10s));
+    EXPECT_TRUE(ended);
+    bool ran = false;
+    EXPECT_FALSE(threads.Start([&](const WorkerStop&) { ran = true; }));
+    EXPECT_FALSE(ran);
+    // What is let go on the way out still goes.
+    bool tornDown = false;
+    EXPECT_TRUE(threads.Run([&] { tornDown = true; }, 10s));
+    EXPECT_TRUE(tornDown);
+}
+
+// A worker that never hears its stop (a thread caught in a broken file) holds up the program's
+// end only for the bound: the process ends with its own code, in time, with the thread running.
+TEST(WorkerThreads, TheProgramsEndLeavesAStuckWorkerToTheSystem)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20); // a child that hangs is ended and fails the test
+        auto* threads = new WorkerThreads; // its end is the process's
+        std::promise<void> never;
+        std::shared_future<void> stuck = never.get_future().share();
+        threads->Start([stuck](const WorkerStop&) { stuck.wait(); });
+        const bool all = threads->Shutdown(300ms);
+        WorkerThreads::EndProcess(all ? 1 : 42);
+    }
+    int status = 0;
+    pid_t waited = -1;
+    do
+        waited = ::waitpid(child, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    ASSERT_EQ(waited, child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
