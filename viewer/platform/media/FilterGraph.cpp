@@ -10,8 +10,8 @@
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
 #include "platform/media/SourceFilter.h"
-#include "platform/media/WorkerThreads.h"
 #include "platform/media/VideoRenderer.h"
+#include "platform/media/WorkerThreads.h"
 
 #include <gst/video/gstvideodecoder.h>
 
