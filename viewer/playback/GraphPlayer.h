@@ -16,6 +16,7 @@
 #include "platform/media/MediaControl.h"
 #include "platform/media/MediaEvent.h"
 #include "platform/media/MediaSeeking.h"
+#include "platform/media/WaitPolicy.h"
 #include "platform/media/WindowlessControl.h"
 #include "playback/GraphEventCallback.h"
 
@@ -25,6 +26,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -111,6 +113,21 @@ public:
     HRESULT Resume();
     BOOL IsSuspended() const { return m_suspended ? TRUE : FALSE; }
 
+    // Graphs released from now on wind down on the teardown owner's thread without anyone
+    // waiting for their pipelines (grid panes: many go at once while the next layout comes up).
+    void SetTearDownInBackground(bool background) { m_tearDownInBackground = background; }
+    // How the graph waits on its pipeline while a file opens; applies to the graph open now and to
+    // those opened later.
+    void SetWaitPolicy(platform::media::WaitPolicy policy);
+    // A player that opens on a worker (a grid pane's) must not touch a widget there, and what it
+    // builds must go on the user-interface thread, where its renderer's and graph's notifications
+    // run. Detached, it has no window and posts no notifications, places its video in `area`, and
+    // keeps a graph it lets go (a failed open) instead of destroying it. AttachToWindow, on the
+    // user-interface thread, gives it the window it draws into and the object it notifies, and
+    // lets go there what it kept.
+    void DetachFromWindow(QRect area);
+    void AttachToWindow(QWidget* videoWindow, QObject* notifyWindow, UINT message);
+
 private:
     QRect InsetRect(const QRect& rect) const;
     HRESULT ReadFrameFacts();
@@ -134,6 +151,11 @@ private:
     QString m_path; // of the last successful open
     bool m_suspended = false;
     LONGLONG m_suspendedTime = 0;
+    bool m_tearDownInBackground = false;
+    platform::media::WaitPolicy m_waitPolicy;
+    bool m_detached = false;
+    QRect m_detachedArea;
+    std::vector<std::shared_ptr<void>> m_kept; // graphs let go while detached
 
     std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;
     std::shared_ptr<platform::media::MediaControl> m_mediaControl;

@@ -1,0 +1,180 @@
+#include "playback/PaneJobs.h"
+
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaSettings.h"
+#include "platform/media/WorkerThreads.h"
+#include "playback/GridPlan.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+using platform::media::WorkerStop;
+using platform::media::WorkerThreads;
+
+namespace
+{
+
+std::mutex g_grabberMutex;
+PaneJobs::OriginalGrabber& GrabberSlot()
+{
+    static PaneJobs::OriginalGrabber grabber;
+    return grabber;
+}
+
+// Read on the user-interface thread: the default reads the time limit there, not on the worker.
+PaneJobs::OriginalGrabber CurrentGrabber()
+{
+    {
+        std::lock_guard lock(g_grabberMutex);
+        if (GrabberSlot())
+            return GrabberSlot();
+    }
+    return [limit = platform::media::MediaSettings::WaitLimitMs()](const QString& path, long long time) {
+        platform::media::FrameGrabOptions options;
+        options.size = QSize(); // the video's own size
+        options.timeoutMs = limit;
+        return platform::media::GrabFrameAt(path, time, options);
+    };
+}
+
+// Hands work to the user-interface thread's event loop. At the program's end, once the
+// application is gone, nothing can be handed back: what the work holds is then left to the
+// operating system rather than released on a worker (the caller leaks it on purpose).
+bool Hand(std::function<void()> work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    return true;
+}
+
+} // namespace
+
+// What the worker that opens a pane's player owns while it works; the user-interface thread
+// touches it again only once the worker has handed it back.
+struct PaneJobs::OpenJob {
+    std::unique_ptr<CGraphPlayer> player;
+    OpenRequest request;
+    HRESULT result = E_UNEXPECTED;
+    // Set on the user-interface thread when nobody wants the open any more.
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+};
+
+namespace
+{
+
+HRESULT RunOpen(
+    CGraphPlayer& player, const PaneJobs::OpenRequest& request, const std::function<bool()>& interrupted)
+{
+    using Clock = std::chrono::steady_clock;
+    platform::media::WaitPolicy policy;
+    policy.limitMs = request.waitLimitMs;
+    policy.fromLastProgress = true;
+    policy.interrupted = interrupted;
+    player.SetWaitPolicy(policy);
+    const HRESULT hr = player.OpenMedia(request.path);
+    if (FAILED(hr))
+        return hr;
+    const LONGLONG count = player.GetFrameCount();
+    const LONGLONG target = request.start
+        ? GridPlan::PanePosition(*request.start, count, request.paneCount, request.paneIndex)
+        : GridPlan::PaneBounds(count, request.paneCount, request.paneIndex).lower;
+    // The pane appears with its picture: the frame is decoded and on show before it.
+    if (FAILED(player.SeekToFrame(target)))
+        return hr;
+    const auto until = Clock::now() + std::chrono::milliseconds(request.waitLimitMs);
+    while (player.WaitUntilSettled(50) == platform::media::VFW_S_STATE_INTERMEDIATE && !interrupted()
+        && Clock::now() < until) { }
+    return hr;
+}
+
+} // namespace
+
+void PaneJobs::SetOriginalGrabber(OriginalGrabber grabber)
+{
+    std::lock_guard lock(g_grabberMutex);
+    GrabberSlot() = std::move(grabber);
+}
+
+PaneJobs::PaneJobs()
+    : m_token(std::make_shared<PaneJobs*>(this))
+{
+}
+
+PaneJobs::~PaneJobs()
+{
+    Abandon();
+}
+
+void PaneJobs::Abandon()
+{
+    m_token = std::make_shared<PaneJobs*>(this);
+    if (m_open)
+        m_open->cancelled->store(true);
+    m_open.reset();
+}
+
+void PaneJobs::Open(std::unique_ptr<CGraphPlayer> player, OpenRequest request, Opened opened)
+{
+    auto job = std::make_shared<OpenJob>();
+    job->player = std::move(player);
+    job->request = std::move(request);
+    job->player->DetachFromWindow(job->request.area);
+    m_open = job;
+    const std::weak_ptr<PaneJobs*> token = m_token;
+    const bool started
+        = WorkerThreads::Instance().Start([job, token, opened](const WorkerStop& stop) mutable {
+              const std::shared_ptr<std::atomic<bool>> cancelled = job->cancelled;
+              job->result = RunOpen(*job->player, job->request,
+                  [cancelled, stop] { return cancelled->load() || stop.Requested(); });
+              if (!Hand([token, job, opened = std::move(opened)]() mutable {
+                      FinishOpen(token, std::move(job), opened);
+                  }))
+                  (void)job->player.release();
+          });
+    if (!started) {
+        // The program is ending: the open fails without a worker, and its player goes here.
+        job->result = E_ABORT;
+        Hand([token, job, opened = std::move(opened)]() mutable {
+            FinishOpen(token, std::move(job), opened);
+        });
+    }
+}
+
+void PaneJobs::FinishOpen(
+    const std::weak_ptr<PaneJobs*>& token, std::shared_ptr<OpenJob> job, const Opened& opened)
+{
+    std::unique_ptr<CGraphPlayer> player = std::move(job->player);
+    if (!player)
+        return;
+    // Back on the user-interface thread, the player waits as every player there does.
+    player->SetWaitPolicy({ job->request.waitLimitMs, false, nullptr });
+    const std::shared_ptr<PaneJobs*> alive = token.lock();
+    if (!alive || (*alive)->m_open != job) {
+        // Nobody wants it: released here, its pipeline handed to the teardown owner.
+        player.reset();
+        return;
+    }
+    (*alive)->m_open.reset();
+    opened(std::move(player), job->result);
+}
+
+void PaneJobs::DecodeOriginal(const QString& path, long long time, std::function<void(QImage)> decoded)
+{
+    const std::weak_ptr<PaneJobs*> token = m_token;
+    auto deliver = [token](std::function<void(QImage)> decoded, QImage image) {
+        return [token, decoded = std::move(decoded), image = std::move(image)]() {
+            if (token.lock())
+                decoded(image);
+        };
+    };
+    const bool started = WorkerThreads::Instance().Start(
+        [path, time, deliver, decoded, grabber = CurrentGrabber()](
+            const WorkerStop&) { Hand(deliver(decoded, grabber(path, time))); });
+    if (!started)
+        Hand(deliver(std::move(decoded), QImage()));
+}
