@@ -38,9 +38,11 @@ LONGLONG FrameToTime(LONGLONG frame, LONGLONG frameTime)
 }
 
 // The renderer of a detached player: set up as SetUpWindowlessRenderer sets it up, but for the
-// window, which AttachToWindow gives it.
+// window, which AttachToWindow gives it. It is placed in `area` at once: a renderer that fits its
+// frames to their place takes its size from there (else from its window) when its stream links,
+// so that even the first frame is decoded to that size.
 HRESULT SetUpRendererWithoutWindow(
-    const std::shared_ptr<Filter>& renderer, std::shared_ptr<WindowlessControl>* control)
+    const std::shared_ptr<Filter>& renderer, const QRect& area, std::shared_ptr<WindowlessControl>* control)
 {
     control->reset();
     if (auto config = std::dynamic_pointer_cast<RendererConfig>(renderer))
@@ -48,7 +50,9 @@ HRESULT SetUpRendererWithoutWindow(
     auto windowless = std::dynamic_pointer_cast<WindowlessControl>(renderer);
     if (!windowless)
         return E_NOINTERFACE;
-    const HRESULT hr = windowless->SetAspectRatioMode(AspectRatioMode::None);
+    HRESULT hr = windowless->SetAspectRatioMode(AspectRatioMode::None);
+    if (SUCCEEDED(hr) && !area.isEmpty())
+        hr = windowless->SetVideoPosition(nullptr, &area);
     if (SUCCEEDED(hr))
         *control = std::move(windowless);
     return hr;
@@ -182,7 +186,7 @@ HRESULT CGraphPlayer::BuildGraph()
         graph->SetCompact(m_compactDecoding);
         graph->SetWaitPolicy(m_waitPolicy);
         if (m_tearDownInBackground)
-            graph->TearDownInBackground();
+            graph->TearDownInBackground(true);
     }
     m_graphBuilder = std::dynamic_pointer_cast<GraphBuilder>(object);
     if (!m_graphBuilder)
@@ -224,7 +228,7 @@ HRESULT CGraphPlayer::ConnectSource(const std::shared_ptr<Filter>& source)
     AddFilterFromClsid(graph, CLSID_AviSplitter, &optional, QStringLiteral("AVI Splitter"));
     optional.reset();
 
-    hr = m_detached ? SetUpRendererWithoutWindow(videoRenderer, &m_windowless)
+    hr = m_detached ? SetUpRendererWithoutWindow(videoRenderer, InsetRect(m_detachedArea), &m_windowless)
                     : SetUpWindowlessRenderer(videoRenderer, m_videoWindow, &m_windowless);
     if (FAILED(hr))
         return hr;

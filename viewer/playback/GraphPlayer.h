@@ -114,7 +114,8 @@ public:
     BOOL IsSuspended() const { return m_suspended ? TRUE : FALSE; }
 
     // Graphs released from now on wind down on the teardown owner's thread without anyone
-    // waiting for their pipelines (grid panes: many go at once while the next layout comes up).
+    // waiting for their pipelines, and the heap is trimmed once things are quiet (grid panes:
+    // many go at once while the next layout comes up).
     void SetTearDownInBackground(bool background) { m_tearDownInBackground = background; }
     // How the graph waits on its pipeline while a file opens; applies to the graph open now and to
     // those opened later.

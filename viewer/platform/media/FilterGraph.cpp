@@ -6,6 +6,7 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/GraphShared.h"
 #include "platform/media/GstUtil.h"
+#include "platform/media/HeapTrimmer.h"
 #include "platform/media/KeyFrameThinner.h"
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
@@ -92,14 +93,18 @@ void DeleteSharedRef(gpointer data)
 // Stops and frees a pipeline. A streaming thread caught in a broken file may not give up at
 // once; the user-interface thread waits at most `wait` and leaves the rest to the teardown's
 // thread, which the media layer's one owner of such threads joins. What the pipeline's threads
-// freed goes back to the system then, not at some later allocation.
-void TearDownPipeline(GstElement* pipeline, std::chrono::milliseconds wait)
+// freed goes back to the system then, not at some later allocation, or, for pipelines that go
+// many at once, in one trim once things are quiet.
+void TearDownPipeline(GstElement* pipeline, std::chrono::milliseconds wait, bool trimWhenQuiet)
 {
     WorkerThreads::Instance().Run(
-        [pipeline] {
+        [pipeline, trimWhenQuiet] {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
-            HeapPolicy::Trim();
+            if (trimWhenQuiet)
+                HeapTrimmer::TrimWhenQuiet();
+            else
+                HeapPolicy::Trim();
         },
         wait);
 }
@@ -174,8 +179,8 @@ FilterGraph::~FilterGraph()
     m_filters.clear();
     m_sources.clear();
     m_thinner.reset();
-    TearDownPipeline(
-        m_pipeline, m_waitForTeardown ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0));
+    TearDownPipeline(m_pipeline,
+        m_waitForTeardown ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0), m_trimWhenQuiet);
     m_pipeline = nullptr;
 }
 

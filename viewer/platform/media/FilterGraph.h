@@ -55,8 +55,14 @@ public:
 
     // The graph's pipeline stops and is freed on a teardown thread without its owner waiting
     // for it when the graph goes: for a graph let go while the user waits on something else
-    // (the single view's, while a grid opens its panes).
-    void TearDownInBackground() { m_waitForTeardown = false; }
+    // (the single view's, while a grid opens its panes; a grid's panes, while the next layout
+    // comes up). The heap is trimmed right after, or, with trimWhenQuiet, in one trim with the
+    // others once things are quiet (for graphs that go many at once: see HeapTrimmer).
+    void TearDownInBackground(bool trimWhenQuiet = false)
+    {
+        m_waitForTeardown = false;
+        m_trimWhenQuiet = trimWhenQuiet;
+    }
 
     // How the graph waits on its pipeline while the file opens (see WaitPolicy); the default is
     // the media setting's limit, counted from the start of each wait.
@@ -109,6 +115,7 @@ public:
 
 private:
     bool m_waitForTeardown = true;
+    bool m_trimWhenQuiet = false;
     WaitPolicy m_waitPolicy;
     int WaitLimitMs() const;
     // Waits on the pipeline by the wait policy: step waits at most the milliseconds it is given and
