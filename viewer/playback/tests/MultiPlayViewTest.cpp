@@ -9,7 +9,9 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
+#include "platform/media/ClassRegistry.h"
 #include "platform/media/FrameGrabber.h"
+#include "platform/media/VideoRenderer.h"
 #include "platform/media/WorkerThreads.h"
 #include "platform/media/tests/TestVideos.h"
 #include "playback/BitmapButton.h"
@@ -18,6 +20,7 @@
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
 #include "testing/GridPanes.h"
+#include "testing/TestFiles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,9 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -887,6 +892,107 @@ TEST_F(GridTest, PanesThatCannotOpenAreToldOnceAfterTheOthers)
         EXPECT_EQ(boxes.Count(), 1);
         view->SetLayout(FALSE, 1, FALSE);
     }
+}
+
+namespace
+{
+
+// A video renderer that tells on which thread it goes.
+struct RendererEnds {
+    std::atomic<int> made { 0 };
+    std::atomic<int> endedOnInterfaceThread { 0 };
+    std::atomic<int> endedElsewhere { 0 };
+};
+
+class TellingRenderer : public platform::media::VideoRenderer
+{
+public:
+    explicit TellingRenderer(std::shared_ptr<RendererEnds> ends)
+        : m_ends(std::move(ends))
+    {
+        ++m_ends->made;
+    }
+    ~TellingRenderer() override
+    {
+        ++(QThread::currentThread() == qApp->thread() ? m_ends->endedOnInterfaceThread
+                                                      : m_ends->endedElsewhere);
+    }
+
+private:
+    std::shared_ptr<RendererEnds> m_ends;
+};
+
+} // namespace
+
+// A pane whose open fails once its graph is built (a recording whose index lists frames it does
+// not hold: its streams are known and its renderer made, and then it ends before its first
+// picture) hands its player back from the worker: the renderer, whose notifications run on the
+// user-interface thread, goes on that thread too.
+TEST_F(GridTest, PanesThatFailOnceTheirGraphIsBuiltLetItGoOnTheInterfaceThread)
+{
+    VideoSpec spec = Recording(10);
+    spec.audio = false;
+    spec.container = QStringLiteral("mp4");
+    spec.truncate = 1; // the index in front of the frames, nothing cut
+    const QByteArray good = testfiles::ReadAllOrEmpty(TestVideo(spec));
+    const qsizetype frames = good.indexOf("mdat");
+    ASSERT_GT(frames, good.indexOf("moov"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("header-only.mp4"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(good.left(frames + 4)), frames + 4);
+    }
+    auto ends = std::make_shared<RendererEnds>();
+    auto& registry = platform::media::ClassRegistry::Instance();
+    registry.Register(platform::media::CLSID_VideoMixingRenderer,
+        [ends] { return std::make_shared<TellingRenderer>(ends); });
+    struct Restore {
+        ~Restore()
+        {
+            platform::media::ClassRegistry::Instance().Register(platform::media::CLSID_VideoMixingRenderer,
+                [] { return std::make_shared<platform::media::VideoRenderer>(); });
+        }
+    } restore;
+
+    platform::MessageBoxInterceptor boxes;
+    frame.document.SetCurrentPath(path);
+    frame.document.SetCurrentIndex(0);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+    QTest::qWait(0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed) << i;
+    EXPECT_EQ(ends->made, 4);
+    EXPECT_EQ(ends->endedOnInterfaceThread, 4);
+    EXPECT_EQ(ends->endedElsewhere, 0);
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+// A pane's worker reads no setting (at the program's end the settings may be gone while it still
+// runs): it works with what the user-interface thread read when the grid was built, whatever the
+// setting says by the time the worker gets to it.
+TEST_F(GridTest, PaneWorkersUseTheSettingsReadBeforeTheyStarted)
+{
+    Open(1000, 100);
+    WaitLimit generous(60000);
+    quorvel_test::FileGate gate;
+    gate.HoldBuilds();
+    gate.Reach(true);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(gate.WaitForBuilds(4));
+    {
+        WaitLimit tiny(1);
+        gate.LetBuildsThrough(4);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    }
+    gate.Reach(false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed) << i;
+    EXPECT_EQ(PaneFrames(), Run(100, 4));
+    EXPECT_EQ(gate.TimedOut(), 0);
 }
 
 // On a machine so slow that opening a pane takes longer than the wait limit, the panes still open
