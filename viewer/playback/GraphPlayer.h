@@ -5,8 +5,9 @@
 // always leaves the graph paused), sets rate and volume, places and paints the video, and hands
 // the graph's events to its owner through GraphEventCallback.
 //
-// Used from the user-interface thread only; GStreamer's threads reach the owner only through the
-// posted notification (platform::MessageEvent with the message id given to
+// Used from the user-interface thread only (a detached player, see DetachFromWindow, is opened by
+// a worker that owns it until it hands it back); GStreamer's threads reach the owner only through
+// the posted notification (platform::MessageEvent with the message id given to
 // SetNotifyTarget). Times are in 100-ns units, positions are 64-bit frame indices.
 
 #include "platform/media/BasicAudio.h"

@@ -86,9 +86,11 @@ HRESULT RunOpen(
     // The pane appears with its picture: the frame is decoded and on show before it.
     if (FAILED(player.SeekToFrame(target)))
         return hr;
+    // Waited for in short steps, so that a pane given up meanwhile or the program's end is heard.
     const auto until = Clock::now() + std::chrono::milliseconds(request.waitLimitMs);
-    while (player.WaitUntilSettled(50) == platform::media::VFW_S_STATE_INTERMEDIATE && !interrupted()
-        && Clock::now() < until) { }
+    HRESULT settled = platform::media::VFW_S_STATE_INTERMEDIATE;
+    while (settled == platform::media::VFW_S_STATE_INTERMEDIATE && !interrupted() && Clock::now() < until)
+        settled = player.WaitUntilSettled(50);
     return hr;
 }
 
