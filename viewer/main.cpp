@@ -2,11 +2,13 @@
 // (g_global) is a program-wide object constructed before main() and destroyed after the
 // application object, which lives from here to the end of main().
 #include "platform/Application.h"
+#include "platform/ProcessSetup.h"
 #include "shell/QtRuntime.h"
 #include "shell/QuorvelApp.h"
 
 int main(int argc, char** argv)
 {
+    platform::SetUpProcess();
     // Qt reads the runtime folder from the environment as it starts.
     QtRuntime::EnsurePrivateRuntimeFolder();
     // The map view's web engine shares its drawing context with the windows.
