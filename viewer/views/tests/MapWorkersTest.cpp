@@ -8,7 +8,9 @@
 #include "platform/media/WorkerThreads.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,7 +37,39 @@ public:
     std::vector<UINT> messages;
 };
 
-// The lock files live in the runtime folder; a test holds one to keep a worker waiting.
+// The workers' locks are shared by every viewer of the user, test processes running side by side
+// included: each test takes them in a runtime folder of its own.
+class PrivateLocks
+{
+public:
+    PrivateLocks()
+        : m_old(qgetenv("XDG_RUNTIME_DIR"))
+        , m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        // A temporary folder is made private (0700), as a runtime folder must be.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
+    ~PrivateLocks()
+    {
+        if (m_had)
+            qputenv("XDG_RUNTIME_DIR", m_old);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    PrivateLocks(const PrivateLocks&) = delete;
+    PrivateLocks& operator=(const PrivateLocks&) = delete;
+    bool Active() const
+    {
+        return m_dir.isValid() && MapSemaphore::LockPath(QStringLiteral("SEM_1")).startsWith(m_dir.path());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Another viewer holding one of the locks.
 struct HeldLock {
     explicit HeldLock(const char* name)
         : lock(QString::fromLatin1(name))
@@ -53,6 +87,8 @@ bool WorkersEnd()
 
 TEST(MapWorkersTest, TheOwnersStopEndsEveryWaitOfAWorkerAndNothingIsPosted)
 {
+    const PrivateLocks locks;
+    ASSERT_TRUE(locks.Active());
     ASSERT_TRUE(WorkersEnd());
     struct Case {
         const char* what;
@@ -89,6 +125,8 @@ TEST(MapWorkersTest, TheOwnersStopEndsEveryWaitOfAWorkerAndNothingIsPosted)
 
 TEST(MapWorkersTest, APositionWorkerStoppedWhileWaitingForItsTurnPostsNothing)
 {
+    const PrivateLocks locks;
+    ASSERT_TRUE(locks.Active());
     ASSERT_TRUE(WorkersEnd());
     Inbox inbox;
     HeldLock other("SEM_1");
@@ -108,6 +146,8 @@ TEST(MapWorkersTest, APositionWorkerStoppedWhileWaitingForItsTurnPostsNothing)
 
 TEST(MapWorkersTest, APositionWorkerHandsItsCallsOverAndWaitsForThemOrForAStop)
 {
+    const PrivateLocks locks;
+    ASSERT_TRUE(locks.Active());
     ASSERT_TRUE(WorkersEnd());
     Inbox inbox;
     auto mailbox = std::make_shared<MapMailbox>(&inbox);
