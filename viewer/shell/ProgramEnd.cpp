@@ -11,8 +11,6 @@ int Finish(std::unique_ptr<CQuorvelApp> app, int exitCode, std::chrono::millisec
     using platform::media::WorkerThreads;
     if (app)
         exitCode = app->ExitInstance(exitCode);
-    // What still runs is told to stop first, so that it winds down while the windows go.
-    WorkerThreads::Instance().RequestStop();
     // The main frame and its views go before the wait: what they let go (pipelines, panes still
     // opening) is handed to the worker owner and counted in it.
     app.reset();

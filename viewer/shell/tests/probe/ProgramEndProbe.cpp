@@ -261,7 +261,7 @@ int Measure(int argc, char** argv)
     constexpr double kGoalMs = 2000;
     bool allMet = true;
     for (const QString& scenario : scenarios) {
-        std::vector<double> closeToExit, closeToHidden, frameGone;
+        std::vector<double> closeToExit, closeToHidden, frameGone, afterFrame;
         int crashes = 0, failures = 0, forced = 0;
         for (int i = 0; i < runs; ++i) {
             const QString errors = cards + QStringLiteral("/stderr-%1-%2.txt").arg(scenario).arg(i);
@@ -293,6 +293,8 @@ int Measure(int argc, char** argv)
                 closeToHidden.push_back(r.Ms("close", "window-gone"));
             if (r.Ms("close", "frame-destroyed") >= 0)
                 frameGone.push_back(r.Ms("close", "frame-destroyed"));
+            if (r.Ms("frame-destroyed", "gone") >= 0)
+                afterFrame.push_back(r.Ms("frame-destroyed", "gone"));
         }
         const double worst
             = closeToExit.empty() ? -1 : *std::max_element(closeToExit.begin(), closeToExit.end());
@@ -301,13 +303,15 @@ int Measure(int argc, char** argv)
         const bool met = crashes == 0 && failures == 0 && static_cast<int>(closeToExit.size()) == runs
             && worst < kGoalMs;
         allMet = allMet && met;
+        const double worstAfterFrame
+            = afterFrame.empty() ? -1 : *std::max_element(afterFrame.begin(), afterFrame.end());
         std::printf(
-            "%s: %d runs, %d crashed (signal, sanitizer report or hung), %d failed otherwise, %d left stuck "
-            "workers; window gone after at most %.1f ms; frame destroyed after %.1f ms (median); process "
-            "gone "
-            "after %.1f ms median, %.1f ms worst (goal < %.0f ms, no crash): %s\n",
+            "%s: %d runs, %d crashed (signal, sanitizer report or hung), %d failed otherwise, %d left "
+            "stuck workers; window gone after at most %.1f ms; frame destroyed after %.1f ms (median), "
+            "the process gone at most %.1f ms after it; process gone after %.1f ms median, %.1f ms "
+            "worst (goal < %.0f ms, no crash): %s\n",
             scenario.toUtf8().constData(), runs, crashes, failures, forced, worstHidden, Median(frameGone),
-            Median(closeToExit), worst, kGoalMs, met ? "met" : "MISSED");
+            worstAfterFrame, Median(closeToExit), worst, kGoalMs, met ? "met" : "MISSED");
         std::fflush(stdout);
     }
     return allMet ? 0 : 1;
