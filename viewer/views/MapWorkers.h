@@ -9,8 +9,10 @@
 //
 // Workers never touch the view: they post through a mailbox that the view closes when it goes,
 // read only what they were given, and end on their own in bounded time; the view never waits for
-// them. They run on the viewer's worker owner (platform::media::WorkerThreads), which ends every
-// wait of theirs early when it asks them to stop, and joins them before the program ends.
+// them. They run on the viewer's worker owner (platform::media::WorkerThreads): when it asks them
+// to stop, their waits (for their turn, for the loading page, for the hand-over) end early and
+// nothing more is posted; it joins them before the program ends. A connection test under way
+// keeps its own time limit.
 
 #include "platform/WinTypes.h"
 

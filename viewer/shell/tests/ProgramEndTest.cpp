@@ -13,9 +13,15 @@
 namespace
 {
 
-constexpr double kEndBoundMs = 10000; // from the window's close to the process gone
+// From the window's close to the process gone; the sanitizers make every step several times
+// slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kEndBoundMs = 30000;
+#else
+constexpr double kEndBoundMs = 10000;
+#endif
 constexpr int kRunLimitMs = 180000; // the whole run, start-up included; killed after it
-constexpr int kCloseLimitMs = 30000; // from the close; killed after it
+constexpr int kCloseLimitMs = 60000; // from the close; killed after it
 
 const QString kProbe = QStringLiteral(QUORVEL_BINARY_DIR "/viewer/quorvel-end-probe");
 const QString kVideogen = QStringLiteral(QUORVEL_BINARY_DIR "/tools/videogen/videogen");
