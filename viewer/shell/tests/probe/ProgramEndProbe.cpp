@@ -261,7 +261,7 @@ int Measure(int argc, char** argv)
     constexpr double kGoalMs = 2000;
     bool allMet = true;
     for (const QString& scenario : scenarios) {
-        std::vector<double> closeToExit, closeToHidden, frameGone, afterFrame;
+        std::vector<double> closeToExit, closeToHidden, frameGone, afterFrame, applicationEnd;
         int crashes = 0, failures = 0, forced = 0;
         for (int i = 0; i < runs; ++i) {
             const QString errors = cards + QStringLiteral("/stderr-%1-%2.txt").arg(scenario).arg(i);
@@ -295,6 +295,8 @@ int Measure(int argc, char** argv)
                 frameGone.push_back(r.Ms("close", "frame-destroyed"));
             if (r.Ms("frame-destroyed", "gone") >= 0)
                 afterFrame.push_back(r.Ms("frame-destroyed", "gone"));
+            if (r.Ms("end-returned", "application-gone") >= 0)
+                applicationEnd.push_back(r.Ms("end-returned", "application-gone"));
         }
         const double worst
             = closeToExit.empty() ? -1 : *std::max_element(closeToExit.begin(), closeToExit.end());
@@ -308,10 +310,11 @@ int Measure(int argc, char** argv)
         std::printf(
             "%s: %d runs, %d crashed (signal, sanitizer report or hung), %d failed otherwise, %d left "
             "stuck workers; window gone after at most %.1f ms; frame destroyed after %.1f ms (median), "
-            "the process gone at most %.1f ms after it; process gone after %.1f ms median, %.1f ms "
-            "worst (goal < %.0f ms, no crash): %s\n",
+            "the process gone at most %.1f ms after it (of which the application object's end %.1f ms "
+            "median); process gone after %.1f ms median, %.1f ms worst (goal < %.0f ms, no crash): %s\n",
             scenario.toUtf8().constData(), runs, crashes, failures, forced, worstHidden, Median(frameGone),
-            worstAfterFrame, Median(closeToExit), worst, kGoalMs, met ? "met" : "MISSED");
+            worstAfterFrame, Median(applicationEnd), Median(closeToExit), worst, kGoalMs,
+            met ? "met" : "MISSED");
         std::fflush(stdout);
     }
     return allMet ? 0 : 1;
@@ -322,8 +325,11 @@ int Measure(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "run")
-        return RunProgram(argc, argv);
+    if (mode == "run") {
+        const int code = RunProgram(argc, argv);
+        Mark("application-gone");
+        return code;
+    }
     if (mode == "measure") {
         QCoreApplication app(argc, argv);
         return Measure(argc, argv);
