@@ -153,10 +153,9 @@ TEST(WorkerThreads, AWorkCountsAsRunningUntilWhatItHoldsIsGone)
     std::promise<void> open;
     std::atomic<bool> gone { false };
     WorkerThreads threads;
-    {
-        auto held = std::make_shared<Held>(&entered, open.get_future().share(), &gone);
-        ASSERT_TRUE(threads.Start([held](const WorkerStop&) {}));
-    }
+    // The work alone holds it: it goes on the worker's thread, whenever the work is done.
+    ASSERT_TRUE(threads.Start(
+        [held = std::make_shared<Held>(&entered, open.get_future().share(), &gone)](const WorkerStop&) {}));
     ASSERT_EQ(entered.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_EQ(threads.Running(), 1);
     EXPECT_FALSE(threads.JoinAll(20ms));
