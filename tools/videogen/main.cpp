@@ -3,10 +3,11 @@
 // without a shell; the output path is handed to it as one argument.
 //
 //   videogen --out FILE --container avi|mp4 [--fps 25|29.97] [--frames N] [--size WxH]
-//            [--no-audio] [--audio-only] [--truncate FRACTION]
+//            [--no-audio] [--audio-only] [--truncate FRACTION] [--h264]
 //   videogen --out FILE --random BYTES [--seed N]
 //
-// avi: MJPEG video, 16-bit PCM audio. mp4: H.264 (a keyframe every 30 frames, B-frames), AAC.
+// avi: MJPEG video, 16-bit PCM audio; with --h264, H.264 without B-frames (a keyframe every 30
+// frames), as recorders write it. mp4: H.264 (a keyframe every 30 frames, B-frames), AAC.
 // --truncate keeps only the first FRACTION of the file's bytes (mp4 then has its index in front,
 // so the cut file still opens but claims more than it holds).
 // The file appears under its name only when complete (written to a temporary name first).
@@ -40,6 +41,7 @@ struct Options {
     int height = 240;
     bool audio = true;
     bool video = true;
+    bool h264 = false; // H.264 in an AVI
     double truncate = 0;
     long long randomBytes = -1;
     unsigned seed = 1;
@@ -50,7 +52,7 @@ struct Options {
     std::fprintf(stderr, "videogen: %s\n", why);
     std::fprintf(stderr,
         "usage: videogen --out FILE --container avi|mp4 [--fps 25|29.97] [--frames N]\n"
-        "                [--size WxH] [--no-audio] [--audio-only] [--truncate FRACTION]\n"
+        "                [--size WxH] [--no-audio] [--audio-only] [--truncate FRACTION] [--h264]\n"
         "       videogen --out FILE --random BYTES [--seed N]\n");
     std::exit(2);
 }
@@ -81,6 +83,8 @@ Options Parse(int argc, char** argv)
             o.audio = false;
         else if (a == "--audio-only")
             o.video = false;
+        else if (a == "--h264")
+            o.h264 = true;
         else if (a == "--truncate")
             o.truncate = std::strtod(next().c_str(), nullptr);
         else if (a == "--random")
@@ -133,7 +137,11 @@ bool RunFfmpeg(const Options& o, const std::string& path)
                 std::string("sine=frequency=440:sample_rate=44100:duration=") + duration });
     }
     if (o.video) {
-        if (o.container == "avi")
+        if (o.container == "avi" && o.h264)
+            args.insert(args.end(),
+                { "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "30", "-keyint_min",
+                    "30", "-sc_threshold", "0", "-bf", "0", "-threads", "2" });
+        else if (o.container == "avi")
             args.insert(args.end(), { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "4" });
         else
             args.insert(args.end(),

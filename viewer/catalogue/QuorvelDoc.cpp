@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueScanError.h"
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/TimeBase.h"
+#include "catalogue/UnreadableFileNameException.h"
 #include "platform/FileException.h"
 #include "platform/FileSystem.h"
 
@@ -153,6 +154,8 @@ void CQuorvelDoc::ScanPattern(const QString& pattern)
             const QString dataPath = dataIndex.Find(DataFileName(name));
             dataPaths << dataPath;
             try {
+                if (dataIndex.NameUnreadable(dataPath))
+                    throw UnreadableFileNameException(dataPath);
                 parser.Parse(dataPath);
                 infos.push_back(parser.TakeInfo());
             } catch (const platform::FileException& e) {

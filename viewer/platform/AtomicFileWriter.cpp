@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -20,11 +22,21 @@ namespace
 {
 
 std::atomic<bool> g_unnamedFilesAllowed { true };
+std::atomic<bool> g_linksAllowed { true };
+std::atomic<void (*)()> g_placeholderHook { nullptr };
 
 // A marker no user names a file with, and a random part long enough never to meet another writer's.
 constexpr char kPartialPrefix[] = ".quorvel-partial-";
 constexpr int kPartialPrefixLength = sizeof kPartialPrefix - 1;
 constexpr int kPartialRandomDigits = 16;
+
+// The first field of a naming record (see NameOverPlaceholder). Each field ends with a NUL: this
+// one, the partial file's name and the target's, and once the placeholder stands "reserved" and
+// the placeholder's modification time in seconds.
+constexpr char kRecordMagic[] = "quorvel naming record 1";
+constexpr char kRecordReserved[] = "reserved";
+// Far more than a record's fields ever take.
+constexpr off_t kMaxRecordBytes = 4096;
 
 QString ErrnoText(int error)
 {
@@ -61,6 +73,170 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// What file systems answer for an exclusive rename or a hard link they do not offer: FAT and
+// exFAT through FUSE refuse the rename's flag (EINVAL) and the link (EPERM); others say ENOSYS or
+// EOPNOTSUPP.
+bool NotOffered(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+int RenameNoReplace(int dirFd, const char* from, const char* to)
+{
+    if (!g_linksAllowed.load()) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE);
+}
+
+int LinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags)
+{
+    if (!g_linksAllowed.load()) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(fromDirFd, from, toDirFd, to, flags);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file of a partial name in the folder, created exclusively and locked: its descriptor, or
+// -1 with the reason in *error.
+int CreatePartialFile(int dirFd, QByteArray* name, int* error)
+{
+    *error = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = NewPartialName();
+        const int fd = ::openat(
+            dirFd, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            *error = errno;
+            if (*error == EEXIST)
+                continue;
+            return -1;
+        }
+        // A sweep that opened the file between its creation and this lock holds the lock itself
+        // and removes the file, or has already removed it: then the next name is tried.
+        struct stat opened {
+        };
+        struct stat named {
+        };
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0
+            || ::fstatat(dirFd, candidate.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || !SameFile(opened, named)) {
+            ::close(fd);
+            *error = EEXIST;
+            continue;
+        }
+        *name = candidate;
+        return fd;
+    }
+    return -1;
+}
+
+// A plain name in a folder: no separator, not "." or "..".
+bool IsPlainName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
+}
+
+// What a naming record says: the partial file, the target's name, and the placeholder's
+// modification time.
+struct NamingRecord {
+    QByteArray partial;
+    QByteArray target;
+    qint64 madeAt = 0;
+};
+
+// Reads the naming record held open as fd; false when the file is none (an ordinary partial
+// file) or the placeholder was never made.
+bool ReadReservedRecord(int fd, const struct stat& st, NamingRecord* record)
+{
+    if (st.st_size > kMaxRecordBytes || st.st_size < static_cast<off_t>(sizeof kRecordMagic))
+        return false;
+    QByteArray bytes(static_cast<qsizetype>(st.st_size), '\0');
+    if (::pread(fd, bytes.data(), static_cast<std::size_t>(bytes.size()), 0) != bytes.size())
+        return false;
+    const QList<QByteArray> fields = bytes.split('\0');
+    // Five fields, each ended by a NUL, leave an empty sixth after the last.
+    bool timeRead = false;
+    if (fields.size() != 6 || fields[0] != kRecordMagic || fields[3] != kRecordReserved
+        || !fields[5].isEmpty() || !IsPartialName(fields[1].constData()) || !IsPlainName(fields[2])
+        || IsPartialName(fields[2].constData()))
+        return false;
+    record->madeAt = fields[4].toLongLong(&timeRead);
+    record->partial = fields[1];
+    record->target = fields[2];
+    return timeRead;
+}
+
+// A writer killed between making its placeholder and renaming its partial file over it left an
+// empty file under the target's name, its partial file and the record naming both. The empty
+// file goes only while the partial file is still there (after the rename the target is the
+// finished file) and nobody holds it, and only when it is still an empty regular file of the
+// placeholder's time (FAT keeps it to 2 s): not one that somebody made later under that name.
+void RemoveAbandonedPlaceholder(int dirFd, const NamingRecord& record)
+{
+    constexpr qint64 kTimeGrain = 2;
+    const int fd
+        = ::openat(dirFd, record.partial.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {
+    };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat placeholder {
+        };
+        if (::fstatat(dirFd, record.target.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(placeholder.st_mode) && placeholder.st_size == 0
+            && std::abs(static_cast<qint64>(placeholder.st_mtim.tv_sec) - record.madeAt) <= kTimeGrain)
+            ::unlinkat(dirFd, record.target.constData(), 0);
+    }
+    ::close(fd);
+}
+
+// Opens the partial file `name` and takes its lock: its descriptor when it is a regular file that
+// no writer holds, else -1.
+int HoldAbandoned(int dirFd, const char* name, struct stat* st)
+{
+    // Never follow a link, never block on a special file of that name. The lock tells a writer
+    // still at work (it holds it from the file's creation to its naming) from one that was killed.
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the partial file held open (and locked) as `opened`, after checking that the name is
+// still that file.
+void RemoveHeld(int dirFd, const char* name, const struct stat& opened)
+{
+    struct stat named {
+    };
+    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, opened))
+        ::unlinkat(dirFd, name, 0);
+}
+
 void RemoveAbandonedPartialFilesAt(int dirFd)
 {
     // A descriptor of its own: closedir closes it.
@@ -72,25 +248,40 @@ void RemoveAbandonedPartialFilesAt(int dirFd)
         ::close(listFd);
         return;
     }
+    std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsPartialName(entry->d_name))
-            continue;
-        // Never follow a link, never block on a special file of that name. The lock tells a
-        // writer still at work (it holds it from the file's creation to its naming) from one that
-        // was killed; the name is checked to be the file that was locked just before removing it.
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened {
-        };
-        struct stat named {
-        };
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, opened))
-            ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
+        if (IsPartialName(entry->d_name))
+            names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
+
+    // Naming records first: the placeholder a record names can only be told from a finished file
+    // while the partial file it names is still there.
+    std::vector<QByteArray> rest;
+    for (const QByteArray& name : names) {
+        struct stat st {
+        };
+        const int fd = HoldAbandoned(dirFd, name.constData(), &st);
+        if (fd < 0)
+            continue;
+        NamingRecord record;
+        if (ReadReservedRecord(fd, st, &record)) {
+            RemoveAbandonedPlaceholder(dirFd, record);
+            RemoveHeld(dirFd, name.constData(), st);
+        } else {
+            rest.push_back(name);
+        }
+        ::close(fd);
+    }
+    for (const QByteArray& name : rest) {
+        struct stat st {
+        };
+        const int fd = HoldAbandoned(dirFd, name.constData(), &st);
+        if (fd < 0)
+            continue;
+        RemoveHeld(dirFd, name.constData(), st);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -103,6 +294,16 @@ bool IsPartialFileName(const QString& name)
 void AtomicFileWriter::SetUnnamedFilesAllowed(bool allowed)
 {
     g_unnamedFilesAllowed.store(allowed);
+}
+
+void AtomicFileWriter::SetLinksAllowed(bool allowed)
+{
+    g_linksAllowed.store(allowed);
+}
+
+void AtomicFileWriter::SetPlaceholderHook(void (*hook)())
+{
+    g_placeholderHook.store(hook);
 }
 
 AtomicFileWriter::AtomicFileWriter(const QString& path, SymlinkPolicy links, ExistingFile existing)
@@ -172,7 +373,8 @@ bool AtomicFileWriter::Open()
         return Failed(e, QStringLiteral("cannot open the folder %1: %2").arg(m_folder, ErrnoText(e)));
     }
     RemoveAbandonedPartialFilesAt(m_dirFd);
-    if (!(g_unnamedFilesAllowed.load() && OpenUnnamed()) && !OpenNamed())
+    // An unnamed file can only get its name through a link.
+    if (!(g_unnamedFilesAllowed.load() && g_linksAllowed.load() && OpenUnnamed()) && !OpenNamed())
         return false;
     if (m_keepMode)
         ::fchmod(m_fd, m_mode);
@@ -201,34 +403,15 @@ bool AtomicFileWriter::OpenUnnamed()
 
 bool AtomicFileWriter::OpenNamed()
 {
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = NewPartialName();
-        const int fd
-            = ::openat(m_dirFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error = errno;
-            if (error == EEXIST)
-                continue;
-            break;
-        }
-        // A sweep that opened the file between its creation and this lock holds the lock itself
-        // and removes the file, or has already removed it: then the next name is tried.
-        struct stat opened {
-        };
-        struct stat named {
-        };
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0
-            || ::fstatat(m_dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
-            || !SameFile(opened, named)) {
-            ::close(fd);
-            continue;
-        }
-        m_fd = fd;
-        m_partialName = name;
-        return true;
-    }
-    return Failed(error, QStringLiteral("cannot create a file beside %1: %2").arg(m_path, ErrnoText(error)));
+    int error = 0;
+    QByteArray name;
+    const int fd = CreatePartialFile(m_dirFd, &name, &error);
+    if (fd < 0)
+        return Failed(
+            error, QStringLiteral("cannot create a file beside %1: %2").arg(m_path, ErrnoText(error)));
+    m_fd = fd;
+    m_partialName = name;
+    return true;
 }
 
 QString AtomicFileWriter::WritablePath() const
@@ -261,11 +444,87 @@ bool AtomicFileWriter::Write(const char* data, qint64 size)
 
 bool AtomicFileWriter::LinkUnnamed(const QByteArray& name)
 {
-    if (::linkat(m_fd, "", m_dirFd, name.constData(), AT_EMPTY_PATH) == 0)
+    if (LinkAt(m_fd, "", m_dirFd, name.constData(), AT_EMPTY_PATH) == 0)
         return true;
     if (errno != ENOENT && errno != EPERM && errno != EINVAL)
         return false;
-    return ::linkat(AT_FDCWD, ProcPath(m_fd).constData(), m_dirFd, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    return LinkAt(AT_FDCWD, ProcPath(m_fd).constData(), m_dirFd, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool AtomicFileWriter::NameOverPlaceholder()
+{
+    const auto failed = [this](int e) {
+        return Failed(e,
+            e == EEXIST ? QStringLiteral("%1 exists").arg(m_path)
+                        : QStringLiteral("cannot name %1: %2").arg(m_path, ErrnoText(e)));
+    };
+    // The record, a partial file of its own, names the partial file and the target before the
+    // placeholder exists, and says "reserved" once it does: a writer killed between the
+    // placeholder and the rename leaves a placeholder that the next sweep here can tell from any
+    // other file.
+    int error = 0;
+    QByteArray recordName;
+    const int record = CreatePartialFile(m_dirFd, &recordName, &error);
+    if (record < 0)
+        return failed(error);
+    const auto dropRecord = [&] {
+        ::unlinkat(m_dirFd, recordName.constData(), 0);
+        ::close(record);
+    };
+    const QByteArray intent = QByteArray(kRecordMagic) + '\0' + m_partialName + '\0' + m_name + '\0';
+    if (!WriteAll(record, intent.constData(), static_cast<std::size_t>(intent.size()))
+        || ::fsync(record) != 0) {
+        error = errno;
+        dropRecord();
+        return failed(error);
+    }
+
+    // An exclusive create never replaces anything and never follows a link.
+    const int placeholder
+        = ::openat(m_dirFd, m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (placeholder < 0) {
+        error = errno;
+        dropRecord();
+        return failed(error);
+    }
+    struct stat made {
+    };
+    const auto stillOurs = [&] {
+        struct stat named {
+        };
+        return ::fstatat(m_dirFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && SameFile(named, made);
+    };
+    const auto giveBack = [&](int e) {
+        if (stillOurs())
+            ::unlinkat(m_dirFd, m_name.constData(), 0);
+        ::close(placeholder);
+        dropRecord();
+        return failed(e);
+    };
+    if (::fstat(placeholder, &made) != 0) {
+        error = errno;
+        ::close(placeholder);
+        dropRecord();
+        return failed(error);
+    }
+    const QByteArray reserved = QByteArray(kRecordReserved) + '\0'
+        + QByteArray::number(static_cast<qint64>(made.st_mtim.tv_sec)) + '\0';
+    if (!WriteAll(record, reserved.constData(), static_cast<std::size_t>(reserved.size())))
+        return giveBack(errno);
+    if (void (*hook)() = g_placeholderHook.load())
+        hook();
+    // The rename replaces whatever has the name by then: only our own placeholder may be there.
+    if (!stillOurs()) {
+        ::close(placeholder);
+        dropRecord();
+        return failed(EEXIST);
+    }
+    if (::renameat(m_dirFd, m_partialName.constData(), m_dirFd, m_name.constData()) != 0)
+        return giveBack(errno);
+    ::close(placeholder);
+    dropRecord();
+    return true;
 }
 
 bool AtomicFileWriter::Commit()
@@ -304,14 +563,18 @@ bool AtomicFileWriter::Commit()
                 return failed(errno);
         }
     } else if (m_existing == ExistingFile::Keep) {
-        if (::renameat2(m_dirFd, m_partialName.constData(), m_dirFd, m_name.constData(), RENAME_NOREPLACE)
-            != 0) {
-            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        if (RenameNoReplace(m_dirFd, m_partialName.constData(), m_name.constData()) != 0) {
+            if (!NotOffered(errno))
                 return failed(errno);
             // A file system without the exclusive rename: a hard link never replaces either.
-            if (::linkat(m_dirFd, m_partialName.constData(), m_dirFd, m_name.constData(), 0) != 0)
-                return failed(errno);
-            ::unlinkat(m_dirFd, m_partialName.constData(), 0);
+            if (LinkAt(m_dirFd, m_partialName.constData(), m_dirFd, m_name.constData(), 0) == 0) {
+                ::unlinkat(m_dirFd, m_partialName.constData(), 0);
+            } else {
+                if (!NotOffered(errno))
+                    return failed(errno);
+                if (!NameOverPlaceholder())
+                    return false;
+            }
         }
     } else if (::renameat(m_dirFd, m_partialName.constData(), m_dirFd, m_name.constData()) != 0) {
         return failed(errno);

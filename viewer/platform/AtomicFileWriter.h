@@ -8,6 +8,14 @@
 // for as long as a writer holds it. Commit gives the file the target's name in one step. Opening a
 // writer first removes, from the target's folder, partial files that writers killed midway left
 // there: only unlocked regular files named exactly that way, never anything else.
+//
+// Where a file that exists must be kept and the file system offers neither a no-replace rename nor
+// hard links (FAT and exFAT through FUSE, some network shares), Commit first takes the target's
+// name with an exclusive create, an empty placeholder of its own, and then renames the partial
+// file over it; a naming record beside them (itself a partial file) lets the next writer in the
+// folder remove the placeholder of a writer killed between those two steps. Only in the instant
+// between the exclusive create and the record's note that it was made can a killed writer leave
+// an empty file under the target's name that nothing removes.
 
 #include <QByteArray>
 #include <QString>
@@ -55,12 +63,20 @@ public:
     // Tests see the writer as on a card whose file system has no unnamed files: false makes every
     // writer of the process use named partial files.
     static void SetUnnamedFilesAllowed(bool allowed);
+    // Tests see the writer as on a file system that offers neither a no-replace rename nor hard
+    // links (FAT or exFAT through FUSE): false makes both fail in every writer of the process as
+    // they fail there, and so leaves unnamed files unused (only a link could name them).
+    static void SetLinksAllowed(bool allowed);
+    // Tests end a writer at the last step of naming without either: hook runs once the
+    // placeholder stands under the target's name, before the partial file is renamed over it.
+    static void SetPlaceholderHook(void (*hook)());
 
 private:
     bool Failed(int error, const QString& why);
     bool OpenUnnamed();
     bool OpenNamed();
     bool LinkUnnamed(const QByteArray& name);
+    bool NameOverPlaceholder();
 
     QString m_path;
     SymlinkPolicy m_links;

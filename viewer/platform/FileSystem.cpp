@@ -40,6 +40,7 @@ bool ListDirectory(const QString& path, std::vector<DirEntry>& entries)
             type = EntryType::Regular;
         DirEntry entry;
         entry.name = QFile::decodeName(raw);
+        entry.nameReadable = QFile::encodeName(entry.name) == QByteArrayView(raw);
         entry.type = type;
         entry.folded = entry.name.toCaseFolded();
         entries.push_back(std::move(entry));
@@ -77,10 +78,20 @@ QString DataFolderIndex::Find(const QString& dataName)
         Build();
     if (m_dataFolder.isEmpty())
         return {};
-    if (m_exact.contains(dataName))
+    if (m_exact.contains(dataName) || m_unreadable.contains(dataName))
         return JoinPath(m_dataFolder, dataName);
     const auto it = m_folded.constFind(dataName.toCaseFolded());
     return it == m_folded.constEnd() ? QString() : JoinPath(m_dataFolder, *it);
+}
+
+bool DataFolderIndex::NameUnreadable(const QString& foundPath)
+{
+    if (!m_built)
+        Build();
+    if (m_dataFolder.isEmpty() || !foundPath.startsWith(m_dataFolder))
+        return false;
+    const QString name = foundPath.mid(foundPath.lastIndexOf(QLatin1Char('/')) + 1);
+    return m_unreadable.contains(name);
 }
 
 QString DataFolderIndex::DataFolder()
@@ -109,11 +120,18 @@ void DataFolderIndex::Build()
     m_dataFolder = JoinPath(m_folder, dataName);
     if (!ListDirectory(m_dataFolder, entries))
         return;
+    // A file whose name reads the same as one that cannot be read is the one found.
     for (const DirEntry& e : entries) {
         if (e.type != EntryType::Regular)
             continue;
-        m_exact.insert(e.name);
-        if (!m_folded.contains(e.folded))
+        if (e.nameReadable) {
+            m_exact.insert(e.name);
+            m_unreadable.remove(e.name);
+        } else if (!m_exact.contains(e.name)) {
+            m_unreadable.insert(e.name);
+        }
+        const auto folded = m_folded.constFind(e.folded);
+        if (folded == m_folded.constEnd() || (e.nameReadable && m_unreadable.contains(*folded)))
             m_folded.insert(e.folded, e.name);
     }
 }

@@ -20,6 +20,9 @@ struct DirEntry {
     QString name;
     EntryType type = EntryType::Other; // a symbolic link is Other
     QString folded; // the name without regard to case
+    // False when the name's bytes are not in the system's encoding (not valid UTF-8): name then
+    // holds replacement characters, and a path made of it does not lead to the entry.
+    bool nameReadable = true;
 };
 
 // The entries of a folder in the order the file system returns them (on the recorder's FAT card,
@@ -54,6 +57,9 @@ public:
 
     // The full path of the data file, or "" when there is none.
     QString Find(const QString& dataName);
+    // True when the file Find gave the path of has a name that cannot be read (see
+    // DirEntry::nameReadable): the path does not lead to it.
+    bool NameUnreadable(const QString& foundPath);
     // The "data" folder as it is spelt on the card, or "" when there is none.
     QString DataFolder();
 
@@ -64,6 +70,7 @@ private:
     QString m_dataFolder;
     bool m_built = false;
     QSet<QString> m_exact;
+    QSet<QString> m_unreadable; // names of files whose names cannot be read, none of them in m_exact
     QHash<QString, QString> m_folded;
 };
 

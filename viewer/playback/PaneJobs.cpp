@@ -40,16 +40,13 @@ PaneJobs::OriginalGrabber CurrentGrabber()
     };
 }
 
-// Hands work to the user-interface thread's event loop. At the program's end, once the
-// application is gone, nothing can be handed back: what the work holds is then left to the
-// operating system rather than released on a worker (the caller leaks it on purpose).
-bool Hand(std::function<void()> work)
+// Hands work to the user-interface thread's event loop. Once the application is gone (the
+// program's end) nothing is handed back: the work goes unrun, and what it holds must not be media
+// objects that need that thread (a hand-back of an open leaves its player to the system).
+void Hand(std::function<void()> work)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return false;
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-    return true;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -62,6 +59,25 @@ struct PaneJobs::OpenJob {
     HRESULT result = E_UNEXPECTED;
     // Set on the user-interface thread when nobody wants the open any more.
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+};
+
+// An open's result on its way back to the user-interface thread. Run there, it finishes the open;
+// dropped unrun (the application goes while it is still queued, at the program's end), the
+// player it carries is left to the operating system: releasing it then would post to the very
+// queue the application is emptying, and wait on it for ever.
+struct PaneJobs::HandBack {
+    std::shared_ptr<OpenJob> job;
+    explicit HandBack(std::shared_ptr<OpenJob> job)
+        : job(std::move(job))
+    {
+    }
+    HandBack(const HandBack&) = delete;
+    HandBack& operator=(const HandBack&) = delete;
+    ~HandBack()
+    {
+        if (job && job->player)
+            (void)job->player.release();
+    }
 };
 
 namespace
@@ -133,16 +149,15 @@ void PaneJobs::Open(std::unique_ptr<CGraphPlayer> player, OpenRequest request, O
               const std::shared_ptr<std::atomic<bool>> cancelled = job->cancelled;
               job->result = RunOpen(*job->player, job->request,
                   [cancelled, stop] { return cancelled->load() || stop.Requested(); });
-              if (!Hand([token, job, opened = std::move(opened)]() mutable {
-                      FinishOpen(token, std::move(job), opened);
-                  }))
-                  (void)job->player.release();
+              Hand([token, back = std::make_shared<HandBack>(job), opened = std::move(opened)] {
+                  FinishOpen(token, back->job, opened);
+              });
           });
     if (!started) {
         // The program is ending: the open fails without a worker, and its player goes here.
         job->result = E_ABORT;
-        Hand([token, job, opened = std::move(opened)]() mutable {
-            FinishOpen(token, std::move(job), opened);
+        Hand([token, back = std::make_shared<HandBack>(job), opened = std::move(opened)] {
+            FinishOpen(token, back->job, opened);
         });
     }
 }

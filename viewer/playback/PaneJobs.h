@@ -65,6 +65,7 @@ public:
 
 private:
     struct OpenJob;
+    struct HandBack;
     using Token = std::shared_ptr<PaneJobs*>;
     static void FinishOpen(
         const std::weak_ptr<PaneJobs*>& token, std::shared_ptr<OpenJob> job, const Opened& opened);

@@ -35,6 +35,11 @@ MapSemaphore::~MapSemaphore()
 
 bool MapSemaphore::Acquire(int timeoutMs, const std::atomic<bool>* stop)
 {
+    return Acquire(timeoutMs, [stop] { return stop && stop->load(); });
+}
+
+bool MapSemaphore::Acquire(int timeoutMs, const std::function<bool()>& stopped)
+{
     if (m_held)
         return true;
     if (m_fd < 0)
@@ -47,7 +52,7 @@ bool MapSemaphore::Acquire(int timeoutMs, const std::atomic<bool>* stop)
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        if ((stop && stop->load()) || std::chrono::steady_clock::now() >= deadline)
+        if ((stopped && stopped()) || std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

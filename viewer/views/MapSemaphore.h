@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class MapSemaphore
 {
@@ -22,6 +23,8 @@ public:
     // Waits at most timeoutMs (polling every 10 ms) and gives up early when stop becomes true.
     // True when the lock is now held by this object.
     bool Acquire(int timeoutMs, const std::atomic<bool>* stop = nullptr);
+    // The same, giving up early when stopped() answers true.
+    bool Acquire(int timeoutMs, const std::function<bool()>& stopped);
     void Release();
     bool IsHeld() const { return m_held; }
 

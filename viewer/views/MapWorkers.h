@@ -8,8 +8,11 @@
 // go. Each kind runs one at a time across the user's viewers ("SEM_2", "SEM_1").
 //
 // Workers never touch the view: they post through a mailbox that the view closes when it goes,
-// read only what they were given, and end on their own in bounded time; nobody waits for them
-// and nobody ends them by force.
+// read only what they were given, and end on their own in bounded time; the view never waits for
+// them. They run on the viewer's worker owner (platform::media::WorkerThreads): when it asks them
+// to stop, their waits (for their turn, for the loading page, for the hand-over) end early and
+// nothing more is posted; it joins them before the program ends. A connection test under way
+// keeps its own time limit.
 
 #include "platform/WinTypes.h"
 
@@ -61,8 +64,9 @@ struct PositionJob {
     // The view's thread reports the calls handed to the page (or dropped); the view's
     // destruction stops the worker's wait.
     void Finish();
-    // Waits at most ms for Finish or Stop; true when finished.
-    bool WaitFinished(int ms);
+    // Waits at most ms for Finish or Stop, or until stop (when given) becomes true; true when
+    // finished.
+    bool WaitFinished(int ms, const std::atomic<bool>* stop = nullptr);
     void Stop();
 
 private:

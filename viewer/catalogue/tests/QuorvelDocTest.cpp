@@ -456,14 +456,17 @@ TEST_F(QuorvelDocTest, DataFileFailingDuringTheScanIsListedAndToldOnceAtTheEnd)
 TEST_F(QuorvelDocTest, NamesThatAreNotUtf8NeverStopTheScan)
 {
     // The second recording's video and data file are named with bytes that are no UTF-8: their
-    // names decode with replacement characters, so the data file cannot be found under the
-    // decoded name and its recording is one whose data could not be read.
+    // names decode with replacement characters, so the data file cannot be read under the decoded
+    // name and its recording is one whose data could not be read; the report says that the name
+    // cannot be read (the file is there). A name that is valid UTF-8 and holds the replacement
+    // character itself is an ordinary name.
     AddRecording("a.avi", DataFor(At(10, 0)));
     WriteRaw("b\xFF\xFE.avi", "placeholder");
     WriteRaw("data/b\xFF\xFE.dat", DataFor(At(9, 30)));
     AddRecording("c.avi", DataFor(At(8, 0)));
     AddRecording("d.mp4", DataFor(At(7, 0)));
     AddRecording("e.mp4");
+    AddRecording(QStringLiteral(u"f\uFFFD.avi"), DataFor(At(6, 0)));
     QStringList problems;
     try {
         Reload();
@@ -472,15 +475,17 @@ TEST_F(QuorvelDocTest, NamesThatAreNotUtf8NeverStopTheScan)
     }
     const QString bad = QStringLiteral(u"b\uFFFD\uFFFD.avi");
     const QStringList paths = Relative(m_doc.GetPathArray());
-    ASSERT_EQ(paths.size(), 5) << paths.join(' ').toStdString();
-    EXPECT_EQ(paths.mid(0, 3), (QStringList { "d.mp4", "c.avi", "a.avi" }));
-    EXPECT_EQ(QSet<QString>(paths.begin() + 3, paths.end()), (QSet<QString> { bad, "e.mp4" }));
+    ASSERT_EQ(paths.size(), 6) << paths.join(' ').toStdString();
+    EXPECT_EQ(paths.mid(0, 4), (QStringList { QStringLiteral(u"f\uFFFD.avi"), "d.mp4", "c.avi", "a.avi" }));
+    EXPECT_EQ(QSet<QString>(paths.begin() + 4, paths.end()), (QSet<QString> { bad, "e.mp4" }));
     ExpectConsistent();
     const int badRow = static_cast<int>(paths.indexOf(bad));
     EXPECT_EQ(m_doc.GetInfo(badRow).loaded, 0);
     EXPECT_EQ(m_doc.GetInfo(badRow).kind, -1);
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].contains(QStringLiteral(u"b\uFFFD\uFFFD.dat"))) << problems[0].toStdString();
+    EXPECT_EQ(m_doc.GetInfo(0).loaded, 1);
+    EXPECT_EQ(problems,
+        (QStringList { QStringLiteral(u"데이터 파일명\n%1\n파일 이름을 읽을 수 없습니다.")
+                           .arg(m_dir.filePath(QStringLiteral(u"data/b\uFFFD\uFFFD.dat"))) }));
 }
 
 TEST_F(QuorvelDocTest, DataFileFarLargerThanAnyRecordingsIsRefusedAsDamaged)

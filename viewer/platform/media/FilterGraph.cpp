@@ -335,7 +335,7 @@ HRESULT FilterGraph::EnsureCommitted()
     else if (ret == GST_STATE_CHANGE_ASYNC)
         m_commitResult = VFW_E_TIMEOUT;
     else if (VideoEndedWithoutFrames())
-        m_commitResult = E_FAIL;
+        m_commitResult = VFW_E_INVALID_FILE_FORMAT;
     else
         m_commitResult = S_OK;
     return m_commitResult;

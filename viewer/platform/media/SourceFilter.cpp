@@ -4,7 +4,9 @@
 #include "platform/media/GstUtil.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace platform::media
 {
@@ -36,6 +38,35 @@ MediaKind KindOfPad(GstPad* pad)
     if (gstutil::PadCapsStartWith(pad, "audio/x-raw"))
         return MediaKind::Audio;
     return MediaKind::Other;
+}
+
+// Whether a demuxer in the decoding chain split a picture stream out of the file. Tag readers
+// (ID3 and the like) count as demuxers too, but what they hand on is the whole file.
+bool SplitsAPicture(GstElement* chain)
+{
+    bool found = false;
+    gstutil::ForEachElement(chain, true, [&](GstElement* element) {
+        const char* klass = gst_element_get_metadata(element, GST_ELEMENT_METADATA_KLASS);
+        if (!klass || !strstr(klass, "Demux") || strstr(klass, "Metadata"))
+            return true;
+        GstIterator* it = gst_element_iterate_src_pads(element);
+        GValue item = G_VALUE_INIT;
+        for (GstIteratorResult next = GST_ITERATOR_OK;
+             !found && next != GST_ITERATOR_DONE && next != GST_ITERATOR_ERROR;) {
+            next = gst_iterator_next(it, &item);
+            if (next == GST_ITERATOR_RESYNC) {
+                gst_iterator_resync(it); // a pad came or went meanwhile: look at them all again
+            } else if (next == GST_ITERATOR_OK) {
+                auto* pad = GST_PAD(g_value_get_object(&item));
+                found = gstutil::PadCapsStartWith(pad, "video/") || gstutil::PadCapsStartWith(pad, "image/");
+                g_value_reset(&item);
+            }
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+        return !found;
+    });
+    return found;
 }
 
 } // namespace
@@ -110,11 +141,20 @@ HRESULT SourceFilter::WaitForStreams(int timeoutMs)
         for (const auto& record : m_sourceShared->pads)
             pads.push_back(record.pad);
     }
+    std::vector<MediaKind> kinds;
+    for (GstPad* pad : pads)
+        kinds.push_back(KindOfPad(pad));
+    // A picture stream of the file that never came out of the decoding chain (its index points
+    // at chunks that are not there, or no decoder takes it) would leave the sound to play on its
+    // own and the file to open with nothing to show, and with figures its picture never gave.
+    if (std::find(kinds.begin(), kinds.end(), MediaKind::Video) == kinds.end() && SplitsAPicture(m_decodebin))
+        return VFW_E_INVALID_FILE_FORMAT;
     int video = 0;
     int audio = 0;
     int other = 0;
-    for (GstPad* pad : pads) {
-        const MediaKind kind = KindOfPad(pad);
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        GstPad* pad = pads[i];
+        const MediaKind kind = kinds[i];
         QString name;
         switch (kind) {
         case MediaKind::Video:

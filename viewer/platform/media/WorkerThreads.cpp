@@ -108,8 +108,12 @@ WorkerThreads::Entry& WorkerThreads::Launch(
     JoinFinished(lock);
     auto done = std::make_shared<bool>(false);
     auto stop = std::make_shared<WorkerStop::State>();
-    m_entries.push_back({ std::thread([this, done, stop, work = std::move(work)] {
+    m_entries.push_back({ std::thread([this, done, stop, work = std::move(work)]() mutable {
                              work(WorkerStop(stop));
+                             // What the work holds (a pipeline, a pane's state) goes while the
+                             // thread still counts as running: whoever waits for it to finish
+                             // may destroy what those objects use.
+                             work = nullptr;
                              std::thread before;
                              {
                                  std::lock_guard finished(m_mutex);

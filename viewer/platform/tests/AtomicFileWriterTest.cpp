@@ -1,9 +1,12 @@
 // The one writer of whole files and partial files: both kinds of temporary file it uses (unnamed
-// where the file system has them, named and locked where it has not, as on a vfat or exFAT card).
+// where the file system has them, named and locked where it has not, as on a vfat or exFAT card),
+// and its naming where the file system has neither an exclusive rename nor hard links.
 #include "platform/AtomicFileWriter.h"
 #include "testing/CappedChild.h"
 #include "testing/TestFiles.h"
+#include "testing/WriterFileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,16 +50,18 @@ QStringList PartialFiles(const QString& folder)
     return found;
 }
 
-// Runs each test once with unnamed temporary files and once as on a card without them.
-class AtomicFileWriterTest : public ::testing::TestWithParam<bool>
+// Runs each test once on each kind of file system the writer meets.
+class AtomicFileWriterTest : public ::testing::TestWithParam<WriterFileSystem>
 {
 protected:
     void SetUp() override
     {
-        platform::AtomicFileWriter::SetUnnamedFilesAllowed(GetParam());
+        AsOnFileSystem::Set(GetParam());
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override { platform::AtomicFileWriter::SetUnnamedFilesAllowed(true); }
+    void TearDown() override { AsOnFileSystem::Set(WriterFileSystem::Unnamed); }
+
+    bool Unnamed() const { return GetParam() == WriterFileSystem::Unnamed; }
 
     QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
@@ -97,6 +102,16 @@ TEST_P(AtomicFileWriterTest, ReplacesWholeKeepingThePermissionsOrKeepsWhatExists
     EXPECT_EQ(raced.ErrorNumber(), EEXIST);
     EXPECT_EQ(ReadAll(late), QByteArray("theirs"));
     EXPECT_EQ(Entries(dir.path()), QStringLiteral("a.bin|late.bin"));
+
+    // Keep, and nothing there: the new file, and nothing else.
+    const QString fresh = Path("fresh.bin");
+    platform::AtomicFileWriter created(fresh, platform::SymlinkPolicy::Refuse, platform::ExistingFile::Keep);
+    ASSERT_TRUE(created.Open()) << created.Error().toStdString();
+    ASSERT_TRUE(created.Write("fresh bytes"));
+    EXPECT_EQ(ReadAll(fresh), QByteArray("<missing>"));
+    ASSERT_TRUE(created.Commit()) << created.Error().toStdString();
+    EXPECT_EQ(ReadAll(fresh), QByteArray("fresh bytes"));
+    EXPECT_EQ(Entries(dir.path()), QStringLiteral("a.bin|fresh.bin|late.bin"));
 }
 
 TEST_P(AtomicFileWriterTest, ALinkAtTheTargetIsNeverWrittenThrough)
@@ -142,7 +157,7 @@ TEST_P(AtomicFileWriterTest, AnotherWriterWritesThroughTheWritablePath)
         ASSERT_EQ(other.write("written by name"), 15);
     }
     EXPECT_EQ(ReadAll(path), QByteArray("older"));
-    EXPECT_EQ(PartialFiles(dir.path()).size(), GetParam() ? 0 : 1);
+    EXPECT_EQ(PartialFiles(dir.path()).size(), Unnamed() ? 0 : 1);
     ASSERT_TRUE(file.Commit()) << file.Error().toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("written by name"));
     EXPECT_EQ(Entries(dir.path()), QStringLiteral("report.pdf"));
@@ -158,7 +173,7 @@ TEST_P(AtomicFileWriterTest, OnlyAbandonedPartialFilesOfTheWriterAreRemoved)
     });
     ASSERT_EQ(signal, SIGXFSZ);
     const QStringList left = PartialFiles(dir.path());
-    ASSERT_EQ(left.size(), GetParam() ? 0 : 1) << Entries(dir.path()).toStdString();
+    ASSERT_EQ(left.size(), Unnamed() ? 0 : 1) << Entries(dir.path()).toStdString();
 
     // Names a user may well have, names near ours, and things of our name that are no regular
     // file: all of them stay.
@@ -179,7 +194,7 @@ TEST_P(AtomicFileWriterTest, OnlyAbandonedPartialFilesOfTheWriterAreRemoved)
     ASSERT_TRUE(working.Open());
     ASSERT_TRUE(working.Write("in progress"));
     const QStringList held = PartialFiles(dir.path());
-    platform::AtomicFileWriter::SetUnnamedFilesAllowed(GetParam());
+    AsOnFileSystem::Set(GetParam());
 
     platform::AtomicFileWriter next(Path("next.bin"));
     ASSERT_TRUE(next.Open());
@@ -205,16 +220,23 @@ TEST_P(AtomicFileWriterTest, AFailureLeavesNothingBehind)
 {
     const QString path = Path("a.bin");
     WriteFile(path, "keep me");
-    // A write past the space left fails there and then, and so does everything after it.
-    const int code = ExitCodeOfCappedChild(4096, [&] {
-        platform::AtomicFileWriter file(path);
-        if (!file.Open())
-            return 3;
-        if (file.Write(QByteArray(8192, 'x')) || file.Error().isEmpty())
-            return 1;
-        return file.Write("y") || file.Commit() ? 1 : 0;
-    });
-    EXPECT_EQ(code, 0);
+    // A write past the space left fails there and then, and so does everything after it: over a
+    // file that exists, and as a new file that must not replace one.
+    for (const platform::ExistingFile existing :
+        { platform::ExistingFile::Replace, platform::ExistingFile::Keep }) {
+        const bool keep = existing == platform::ExistingFile::Keep;
+        SCOPED_TRACE(keep ? "keep" : "replace");
+        const int code = ExitCodeOfCappedChild(4096, [&] {
+            platform::AtomicFileWriter file(
+                keep ? Path("new.bin") : path, platform::SymlinkPolicy::Refuse, existing);
+            if (!file.Open())
+                return 3;
+            if (file.Write(QByteArray(8192, 'x')) || file.Error().isEmpty())
+                return 1;
+            return file.Write("y") || file.Commit() ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0);
+    }
     // Cancelled, or abandoned by going out of scope.
     for (const bool cancel : { true, false }) {
         platform::AtomicFileWriter file(path);
@@ -238,7 +260,95 @@ TEST_P(AtomicFileWriterTest, AFailureLeavesNothingBehind)
     EXPECT_EQ(Entries(dir.path()), QStringLiteral("a.bin|folder"));
 }
 
-INSTANTIATE_TEST_SUITE_P(TemporaryFiles, AtomicFileWriterTest, ::testing::Values(true, false),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(FileSystems, AtomicFileWriterTest,
+    ::testing::Values(WriterFileSystem::Unnamed, WriterFileSystem::Named, WriterFileSystem::NoLinks),
+    [](const ::testing::TestParamInfo<WriterFileSystem>& info) { return WriterFileSystemName(info.param); });
+
+// Without an exclusive rename and links, the name is taken by an empty placeholder that the
+// finished file is renamed over. A writer killed between the two leaves the placeholder, its
+// partial file and a record of both; the next writer in the folder removes the placeholder while
+// it is still that: an empty file beside the partial file it was made for.
+TEST(AtomicFileWriterNamingTest, APlaceholderOfAWriterKilledWhileNamingIsRemovedByTheNext)
+{
+    const AsOnFileSystem noLinks(WriterFileSystem::NoLinks);
+    enum class Then {
+        AsLeft, // the placeholder goes
+        Renamed, // the partial file was renamed over it (killed just after): that file stays
+        Replaced, // someone put a file of their own under the name: it stays
+        Linked, // someone put a link there: it stays, and so does what it leads to
+    };
+    const struct {
+        Then then;
+        const char* name;
+    } cases[] = {
+        { Then::AsLeft, "as left" },
+        { Then::Renamed, "renamed" },
+        { Then::Replaced, "replaced" },
+        { Then::Linked, "linked" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath("clip.avi");
+        const QString users = dir.filePath("user's empty file");
+        WriteFile(users, QByteArray());
+        // An empty file finished by the writer cannot be told from a placeholder by its bytes.
+        const int signal = SignalOfChildKilledAtCap(1 << 20, [&] {
+            platform::AtomicFileWriter::SetPlaceholderHook([] { ::raise(SIGKILL); });
+            platform::AtomicFileWriter file(
+                target, platform::SymlinkPolicy::Refuse, platform::ExistingFile::Keep);
+            if (file.Open() && file.Write(c.then == Then::Renamed ? QByteArray() : QByteArray("recording")))
+                file.Commit();
+        });
+        ASSERT_EQ(signal, SIGKILL);
+        ASSERT_EQ(ReadAll(target), QByteArray()) << Entries(dir.path()).toStdString();
+        const QStringList left = PartialFiles(dir.path());
+        ASSERT_EQ(left.size(), 2) << Entries(dir.path()).toStdString();
+
+        switch (c.then) {
+        case Then::AsLeft:
+            break;
+        case Then::Renamed:
+            // Of the two partial files, the data file is the empty one (the record never is).
+            for (const QString& name : left) {
+                if (QFileInfo(dir.filePath(name)).size() == 0) {
+                    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath(name)).constData(),
+                                  QFile::encodeName(target).constData()),
+                        0);
+                }
+            }
+            ASSERT_EQ(PartialFiles(dir.path()).size(), 1);
+            break;
+        case Then::Replaced: {
+            // Made later, as anything somebody puts there after the writer died.
+            ASSERT_TRUE(QFile::remove(target));
+            WriteFile(target, QByteArray());
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(
+                QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+            break;
+        }
+        case Then::Linked:
+            ASSERT_TRUE(QFile::remove(target));
+            ASSERT_TRUE(QFile::link(users, target));
+            break;
+        }
+
+        platform::AtomicFileWriter next(
+            dir.filePath("next.avi"), platform::SymlinkPolicy::Refuse, platform::ExistingFile::Keep);
+        ASSERT_TRUE(next.Open()) << next.Error().toStdString();
+        ASSERT_TRUE(next.Write("next"));
+        ASSERT_TRUE(next.Commit()) << next.Error().toStdString();
+
+        const bool stays = c.then != Then::AsLeft;
+        EXPECT_EQ(Entries(dir.path()).toStdString(),
+            stays ? "clip.avi|next.avi|user's empty file" : "next.avi|user's empty file");
+        EXPECT_EQ(QFileInfo(target).isSymLink(), c.then == Then::Linked);
+        EXPECT_EQ(ReadAll(users), QByteArray());
+        EXPECT_EQ(ReadAll(dir.filePath("next.avi")), QByteArray("next"));
+    }
+}
 
 } // namespace

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -81,6 +84,50 @@ TEST(FileSystemTest, DataFilesAreFoundWithoutRegardToCase)
     DataFolderIndex none(empty.path());
     EXPECT_EQ(none.Find(QStringLiteral("x.dat")), QString());
     EXPECT_EQ(none.DataFolder(), QString());
+}
+
+TEST(FileSystemTest, DataFilesWhoseNamesCannotBeReadAreFoundAndToldApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir(QStringLiteral("data"));
+    // Raw names: "lost\xFF.dat" is no UTF-8; "both\xFF.dat" reads the same as the valid name
+    // "both<U+FFFD>.dat" beside it, which is the one found.
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("data"))) + '/';
+    std::vector<QByteArray> raw { "lost\xFF.dat", "both\xFF.dat", "both\xEF\xBF\xBD.dat", "plain.dat" };
+    for (const QByteArray& name : raw) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ::close(fd);
+    }
+
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(dir.filePath(QStringLiteral("data")), entries));
+    std::map<QString, int> readable;
+    for (const DirEntry& e : entries)
+        readable[e.name] += e.nameReadable ? 1 : 100;
+    EXPECT_EQ(readable[QStringLiteral(u"lost\uFFFD.dat")], 100);
+    EXPECT_EQ(readable[QStringLiteral(u"both\uFFFD.dat")], 101);
+    EXPECT_EQ(readable[QStringLiteral("plain.dat")], 1);
+
+    DataFolderIndex index(dir.path());
+    const struct {
+        const char16_t* name;
+        bool unreadable;
+    } cases[] = {
+        { u"lost\uFFFD.dat", true },
+        { u"LOST\uFFFD.DAT", true },
+        { u"both\uFFFD.dat", false },
+        { u"plain.dat", false },
+    };
+    for (const auto& c : cases) {
+        const QString found = index.Find(QString::fromUtf16(c.name));
+        ASSERT_FALSE(found.isEmpty()) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(index.NameUnreadable(found), c.unreadable) << found.toStdString();
+        EXPECT_EQ(QFileInfo::exists(found), !c.unreadable) << found.toStdString();
+    }
+    for (const QByteArray& name : raw)
+        ::unlink((folder + name).constData());
 }
 
 TEST(FileSystemTest, MakeDirectoryMakesOneLevelAndAcceptsAnExistingFolder)

@@ -6,6 +6,7 @@
 #include "platform/media/AudioRenderer.h"
 #include "platform/media/ClassRegistry.h"
 #include "platform/media/FilterGraph.h"
+#include "platform/media/tests/DamagedAvi.h"
 #include "platform/media/tests/TestVideos.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 #include <vector>
 
 using namespace platform::media;
+using quorvel_test::AviDamage;
+using quorvel_test::AviDamageName;
 using quorvel_test::ReadFrameIndex;
 using quorvel_test::TestVideo;
 using quorvel_test::VideoSpec;
@@ -873,4 +876,105 @@ TEST(GraphPlayer, ADetachedPlayerOpensWithoutItsWindowAndIsAttachedAfterwards)
         return std::find(owner.events.begin(), owner.events.end(), EC_COMPLETE) != owner.events.end();
     }));
     EXPECT_GT(owner.notifications, 0);
+}
+
+TEST(GraphPlayer, DamagedIndexThatHidesThePictureFailsTheOpen)
+{
+    // An index that leads nowhere for the picture: its first chunk claims almost 2 GB, every
+    // chunk lies 1 GiB past the end or is empty, or every entry, picture and sound, claims 2 GB.
+    // The sound may still play, but a recording with no picture opens like no other file: it
+    // fails, and the figures of the recording open before stay (none come from nowhere).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Source {
+        const char* name;
+        QString path;
+    };
+    VideoSpec mjpeg;
+    mjpeg.frames = 500;
+    VideoSpec silentMjpeg = mjpeg;
+    silentMjpeg.audio = false;
+    const Source sources[] = {
+        { "H.264 + PCM", quorvel_test::RecorderAvi(true) },
+        { "H.264", quorvel_test::RecorderAvi(false) },
+        { "MJPEG + PCM", TestVideo(mjpeg) },
+        { "MJPEG", TestVideo(silentMjpeg) },
+    };
+    const AviDamage damages[] = { AviDamage::FirstVideoEntryHuge, AviDamage::VideoOffsetsPastEnd,
+        AviDamage::VideoSizesZero, AviDamage::EveryEntryHuge };
+    for (const Source& source : sources) {
+        ASSERT_FALSE(source.path.isEmpty()) << source.name;
+        OwnerWidget owner;
+        CGraphPlayer& player = owner.player;
+        ASSERT_EQ(player.OpenMedia(source.path), S_OK) << source.name;
+        ASSERT_EQ(player.GetFrameCount(), 500) << source.name;
+        for (const AviDamage damage : damages) {
+            const std::string what = std::string(source.name) + ", " + AviDamageName(damage);
+            const QString damaged = quorvel_test::DamagedAviFile(dir, source.path, damage);
+            ASSERT_FALSE(damaged.isEmpty()) << what;
+            const HRESULT hr = player.OpenMedia(damaged);
+            EXPECT_TRUE(FAILED(hr)) << what << " opened";
+            EXPECT_NE(hr, VFW_E_TIMEOUT) << what << " ran out its wait";
+            EXPECT_EQ(player.GetState(), PlayerClosed) << what;
+            EXPECT_FALSE(player.HasWindowlessControl()) << what;
+            EXPECT_FALSE(player.HasAudio()) << what;
+            EXPECT_EQ(player.Run(), VFW_E_WRONG_STATE) << what;
+            EXPECT_EQ(player.GetFrameCount(), 500) << what;
+            EXPECT_EQ(player.GetFrameTime(), 400000) << what;
+            EXPECT_EQ(player.GetDuration(), 200000000) << what;
+        }
+    }
+}
+
+TEST(GraphPlayer, IndexDamageThatLeavesThePictureKeepsItsFigures)
+{
+    // Damage that the picture survives: the recording opens with the frames and time of its
+    // video stream and shows its first frame. Where the index still leads to every frame, a seek
+    // shows the frame asked for.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString intact = quorvel_test::RecorderAvi(true);
+    ASSERT_FALSE(intact.isEmpty());
+    struct Case {
+        AviDamage damage;
+        bool firstFrameShown; // listed last to first, the frames reach the decoder in that order
+        bool seeks;
+    } cases[] = {
+        { AviDamage::None, true, true },
+        { AviDamage::FrameCountZero, true, true },
+        { AviDamage::VideoRateZero, true, true },
+        { AviDamage::VideoScaleZero, true, true },
+        { AviDamage::VideoLengthHuge, true, true },
+        { AviDamage::IndexMissing, true, false },
+        { AviDamage::IndexCut, true, false },
+        { AviDamage::IndexOversized, true, false },
+        { AviDamage::MidVideoEntryHuge, true, true },
+        { AviDamage::EntriesReversed, false, false },
+        { AviDamage::FirstAudioEntryHuge, true, false },
+    };
+    for (const Case& c : cases) {
+        const char* what = AviDamageName(c.damage);
+        const QString path = quorvel_test::DamagedAviFile(dir, intact, c.damage);
+        ASSERT_FALSE(path.isEmpty()) << what;
+        OwnerWidget owner;
+        CGraphPlayer& player = owner.player;
+        ASSERT_EQ(player.OpenMedia(path), S_OK) << what;
+        EXPECT_EQ(player.GetFrameCount(), 500) << what;
+        EXPECT_EQ(player.GetFrameTime(), 400000) << what;
+        EXPECT_EQ(player.GetDuration(), 200000000) << what;
+        EXPECT_TRUE(player.HasWindowlessControl()) << what;
+        EXPECT_TRUE(player.HasAudio()) << what;
+        ASSERT_EQ(player.Pause(), S_OK) << what;
+        ASSERT_EQ(player.WaitUntilSettled(10000), S_OK) << what;
+        QImage picture;
+        ASSERT_EQ(player.GetWindowlessControl()->GetCurrentImage(&picture), S_OK) << what;
+        EXPECT_FALSE(picture.isNull()) << what;
+        if (c.firstFrameShown) {
+            EXPECT_EQ(ReadFrameIndex(picture), 0) << what;
+        }
+        if (c.seeks) {
+            ASSERT_EQ(player.SeekToFrame(100), S_OK) << what;
+            EXPECT_EQ(ShownFrame(player), 100) << what;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "shell/MainFrame.h"
 #include "testing/GridPanes.h"
+#include "testing/TestFiles.h"
 #include "testing/TestSkin.h"
 
 #include "DataGenerator.h"
@@ -16,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/View.h"
+#include "platform/media/tests/DamagedAvi.h"
 #include "platform/media/tests/TestVideos.h"
 #include "playback/GraphPlayer.h"
 #include "playback/MediaPlayView.h"
@@ -548,6 +550,63 @@ TEST_F(MainFrameCommandsTest, ReloadOfABadCardListsEveryRecordingHidesThePopupAn
     EXPECT_EQ(boxes.Last().text, Text("재생할 수 없는 형식의 미디어 입니다."));
     EXPECT_EQ(doc.GetCurrentIndex(), -1);
     EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(MainFrameCommandsTest, RecordingWhosePictureCannotBeReadIsToldOnceAndOpensNoGrid)
+{
+    // A card of recordings whose sound would play but whose index leads nowhere for the picture.
+    using quorvel_test::AviDamage;
+    const QByteArray intact = testfiles::ReadAllOrEmpty(quorvel_test::RecorderAvi());
+    ASSERT_FALSE(intact.isEmpty());
+    const AviDamage damages[] = { AviDamage::FirstVideoEntryHuge, AviDamage::VideoOffsetsPastEnd,
+        AviDamage::VideoSizesZero, AviDamage::EveryEntryHuge };
+    const QString card = temp.filePath(QStringLiteral("damaged"));
+    std::vector<datagen::RecordingSpec> recordings;
+    for (int i = 0; i < 4; ++i) {
+        datagen::RecordingSpec r;
+        r.stem = "20120123_08" + std::to_string(i) + "000N";
+        r.data.start.hour = 8;
+        r.data.start.minute = 10 * i;
+        r.data.seconds = 2;
+        recordings.push_back(r);
+    }
+    datagen::WriteCard(card.toStdString(), recordings);
+    std::vector<QString> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(
+            QDir(card).filePath(QString::fromStdString(recordings[i].stem) + QStringLiteral(".avi")));
+        const QByteArray bytes = quorvel_test::DamageAvi(intact, damages[i]);
+        ASSERT_FALSE(bytes.isEmpty()) << quorvel_test::AviDamageName(damages[i]);
+        QFile file(paths.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    browser.PushFolder(card);
+    frame->SendCommand(ID_SELECT_FOLDER);
+    CContentListView* list = frame->GetContentListView();
+    ASSERT_EQ(list->Model()->rowCount(), 4);
+    ASSERT_EQ(boxes.Count(), 0);
+
+    for (int i = 0; i < 4; ++i) {
+        const char* what = quorvel_test::AviDamageName(damages[i]);
+        const int row = static_cast<int>(doc.GetPathArray().indexOf(paths[i]));
+        ASSERT_GE(row, 0) << what;
+        // The list tells it in its standard box, once, and nothing stays open.
+        boxes.Clear();
+        list->OpenContent(row);
+        ASSERT_EQ(boxes.Count(), 1) << what;
+        EXPECT_EQ(boxes.Last().text, Text("재생할 수 없는 형식의 미디어 입니다.")) << what;
+        EXPECT_EQ(boxes.Last().caption, platform::AppMessageCaption()) << what;
+        EXPECT_EQ(doc.GetCurrentIndex(), -1) << what;
+        EXPECT_EQ(video->GetPlayer()->GetState(), PlayerClosed) << what;
+        EXPECT_FALSE(video->GetPlayer()->HasAudio()) << what;
+        // No grid opens on it: there is no recording to show.
+        boxes.Clear();
+        frame->OnMultiView4();
+        ExpectOneAppBox(boxes, frame.get(), Text("재생중인 컨텐츠가 없습니다."), what);
+        EXPECT_FALSE(video->IsMultiView()) << what;
+        EXPECT_TRUE(video->findChildren<CMultiPlayView*>().isEmpty()) << what;
+    }
 }
 
 TEST_F(MainFrameCommandsTest, ImageSaveOfTheSingleViewWritesTheCurrentFrame)

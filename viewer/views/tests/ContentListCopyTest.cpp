@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "testing/CappedChild.h"
+#include "testing/WriterFileSystem.h"
 #include "views/ContentFileCopy.h"
 
 #include <QDateTime>
@@ -40,32 +41,42 @@ QByteArray Read(const QString& path)
 
 TEST(ContentListCopyTest, CopiesBytesAndTimeAndNeverReplaces)
 {
-    QTemporaryDir src;
-    QTemporaryDir dst;
     QByteArray big(3 * 1024 * 1024 + 17, '\0');
     for (int i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 31);
-    const QString from = Write(src.filePath("a.avi"), big);
-    QFile f(from);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1325768055);
-    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
-    f.close();
+    // On each kind of file system: also on a FAT or exFAT stick through FUSE, which offers neither
+    // an exclusive rename nor hard links.
+    for (const WriterFileSystem kind :
+        { WriterFileSystem::Unnamed, WriterFileSystem::Named, WriterFileSystem::NoLinks }) {
+        SCOPED_TRACE(WriterFileSystemName(kind));
+        const AsOnFileSystem fileSystem(kind);
+        QTemporaryDir src;
+        QTemporaryDir dst;
+        const QString from = Write(src.filePath("a.avi"), big);
+        QFile f(from);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1325768055);
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        f.close();
 
-    QString error;
-    ASSERT_TRUE(ContentFileCopy::CopyNoReplace(from, dst.filePath("a.avi"), &error)) << error.toStdString();
-    EXPECT_EQ(Read(dst.filePath("a.avi")), big);
-    EXPECT_EQ(QFileInfo(dst.filePath("a.avi")).lastModified(), stamp);
+        QString error;
+        ASSERT_TRUE(ContentFileCopy::CopyNoReplace(from, dst.filePath("a.avi"), &error))
+            << error.toStdString();
+        EXPECT_EQ(Read(dst.filePath("a.avi")), big);
+        EXPECT_EQ(QFileInfo(dst.filePath("a.avi")).lastModified(), stamp);
 
-    Write(dst.filePath("b.avi"), "old");
-    EXPECT_FALSE(ContentFileCopy::CopyNoReplace(from, dst.filePath("b.avi"), &error));
-    EXPECT_EQ(Read(dst.filePath("b.avi")), QByteArray("old"));
-    EXPECT_FALSE(ContentFileCopy::CopyNoReplace(from, dst.filePath("a.avi")));
-    // A source that cannot be read leaves nothing at all behind.
-    EXPECT_FALSE(ContentFileCopy::CopyNoReplace(src.filePath("missing.avi"), dst.filePath("c.avi")));
-    EXPECT_FALSE(ContentFileCopy::CopyNoReplace(src.path(), dst.filePath("d.avi")));
-    EXPECT_EQ(QDir(dst.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-        (QStringList { "a.avi", "b.avi" }));
+        Write(dst.filePath("b.avi"), "old");
+        EXPECT_FALSE(ContentFileCopy::CopyNoReplace(from, dst.filePath("b.avi"), &error));
+        EXPECT_EQ(error, QStringLiteral("destination exists"));
+        EXPECT_EQ(Read(dst.filePath("b.avi")), QByteArray("old"));
+        EXPECT_FALSE(ContentFileCopy::CopyNoReplace(from, dst.filePath("a.avi")));
+        // A source that cannot be read leaves nothing at all behind.
+        EXPECT_FALSE(ContentFileCopy::CopyNoReplace(src.filePath("missing.avi"), dst.filePath("c.avi")));
+        EXPECT_FALSE(ContentFileCopy::CopyNoReplace(src.path(), dst.filePath("d.avi")));
+        EXPECT_EQ(QDir(dst.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList { "a.avi", "b.avi" }));
+        EXPECT_EQ(Read(dst.filePath("a.avi")), big);
+    }
 }
 
 TEST(ContentListCopyTest, DestinationFolderMissingFailsCleanly)
@@ -182,10 +193,13 @@ TEST(ContentListCopyTest, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
     QByteArray big(1024 * 1024, '\0');
     for (int i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7);
-    // With unnamed temporary files, and as on a vfat or exFAT card that has none.
-    for (const bool unnamed : { true, false }) {
-        SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named partial files");
-        platform::AtomicFileWriter::SetUnnamedFilesAllowed(unnamed);
+    // With unnamed temporary files, as on a vfat or exFAT card that has none, and as on one through
+    // FUSE that has no exclusive rename or links either.
+    for (const WriterFileSystem kind :
+        { WriterFileSystem::Unnamed, WriterFileSystem::Named, WriterFileSystem::NoLinks }) {
+        SCOPED_TRACE(WriterFileSystemName(kind));
+        const bool unnamed = kind == WriterFileSystem::Unnamed;
+        const AsOnFileSystem fileSystem(kind);
         QTemporaryDir src;
         QTemporaryDir dst;
         const QString from = Write(src.filePath("a.avi"), big);
@@ -218,7 +232,6 @@ TEST(ContentListCopyTest, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
         for (const QString& name : kUsersFiles)
             EXPECT_EQ(Read(dst.filePath(name)), QByteArray("the user's")) << name.toStdString();
     }
-    platform::AtomicFileWriter::SetUnnamedFilesAllowed(true);
 }
 
 TEST(ContentListCopyTest, PlainFileNames)

@@ -38,6 +38,7 @@ struct VideoSpec {
     bool video = true;
     double truncate = 0;
     long long randomBytes = -1;
+    bool h264 = false; // avi only: H.264 (no B-frames) instead of MJPEG
 
     QStringList Arguments() const
     {
@@ -52,6 +53,8 @@ struct VideoSpec {
             args << QStringLiteral("--audio-only");
         if (truncate > 0)
             args << QStringLiteral("--truncate") << QString::number(truncate, 'f', 3);
+        if (h264)
+            args << QStringLiteral("--h264");
         return args;
     }
 };

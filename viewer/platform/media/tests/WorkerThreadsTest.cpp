@@ -148,6 +148,46 @@ TEST(WorkerThreads, AnOwnerThatGoesRefusesWorkAndJoinsWhatItStarted)
     EXPECT_TRUE(tornDown);
 }
 
+// What a work holds is destroyed on its thread before the thread counts as finished: a wait for
+// the workers that reports none running must not leave their objects still being destroyed.
+TEST(WorkerThreads, AWorkCountsAsRunningUntilWhatItHoldsIsGone)
+{
+    struct Held {
+        Held(std::promise<void>* entered, std::shared_future<void> gate, std::atomic<bool>* gone)
+            : entered(entered)
+            , gate(std::move(gate))
+            , gone(gone)
+        {
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        std::promise<void>* entered;
+        std::shared_future<void> gate;
+        std::atomic<bool>* gone;
+        ~Held()
+        {
+            entered->set_value();
+            gate.wait_for(20s); // bounded: a faulty owner fails the test rather than hang it
+            *gone = true;
+        }
+    };
+    std::promise<void> entered;
+    std::promise<void> open;
+    std::atomic<bool> gone { false };
+    WorkerThreads threads;
+    // The work alone holds it: it goes on the worker's thread, whenever the work is done.
+    ASSERT_TRUE(threads.Start(
+        [held = std::make_shared<Held>(&entered, open.get_future().share(), &gone)](const WorkerStop&) {}));
+    ASSERT_EQ(entered.get_future().wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(threads.Running(), 1);
+    EXPECT_FALSE(threads.JoinAll(20ms));
+    EXPECT_FALSE(gone);
+    open.set_value();
+    EXPECT_TRUE(threads.JoinAll(20s));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(threads.Running(), 0);
+}
+
 // A worker that never hears its stop (a thread caught in a broken file) holds up the program's
 // end only for the bound: the process ends with its own code, in time, with the thread running.
 TEST(WorkerThreads, TheProgramsEndLeavesAStuckWorkerToTheSystem)
