@@ -24,20 +24,22 @@ PaneJobs::OriginalGrabber& GrabberSlot()
     return grabber;
 }
 
-// Read on the user-interface thread: the default reads the time limit there, not on the worker.
-PaneJobs::OriginalGrabber CurrentGrabber()
+// The grabber a test set, or none for the default.
+PaneJobs::OriginalGrabber SetGrabber()
 {
-    {
-        std::lock_guard lock(g_grabberMutex);
-        if (GrabberSlot())
-            return GrabberSlot();
-    }
-    return [limit = platform::media::MediaSettings::WaitLimitMs()](const QString& path, long long time) {
-        platform::media::FrameGrabOptions options;
-        options.size = QSize(); // the video's own size
-        options.timeoutMs = limit;
-        return platform::media::GrabFrameAt(path, time, options);
-    };
+    std::lock_guard lock(g_grabberMutex);
+    return GrabberSlot();
+}
+
+// The default: a frame grab from the file at the video's own size, which ends early when the
+// worker is asked to stop (the program's end).
+QImage GrabOriginal(const QString& path, long long time, int timeoutMs, const WorkerStop& stop)
+{
+    platform::media::FrameGrabOptions options;
+    options.size = QSize();
+    options.timeoutMs = timeoutMs;
+    options.stop = &stop.Flag();
+    return platform::media::GrabFrameAt(path, time, options);
 }
 
 // Hands work to the user-interface thread's event loop. Once the application is gone (the
@@ -189,9 +191,12 @@ void PaneJobs::DecodeOriginal(const QString& path, long long time, std::function
                 decoded(image);
         };
     };
+    // The time limit is read here, not on the worker.
     const bool started = WorkerThreads::Instance().Start(
-        [path, time, deliver, decoded, grabber = CurrentGrabber()](
-            const WorkerStop&) { Hand(deliver(decoded, grabber(path, time))); });
+        [path, time, deliver, decoded, grabber = SetGrabber(),
+            limit = platform::media::MediaSettings::WaitLimitMs()](const WorkerStop& stop) {
+            Hand(deliver(decoded, grabber ? grabber(path, time) : GrabOriginal(path, time, limit, stop)));
+        });
     if (!started)
         Hand(deliver(std::move(decoded), QImage()));
 }
