@@ -130,6 +130,10 @@ protected:
         frame.show();
     }
 
+    // Panes given up while they opened are still on their workers' hands: their opens come back
+    // before the next test, never after the test program's event loop is gone.
+    void TearDown() override { EXPECT_TRUE(quorvel_test::WaitForWorkers()); }
+
     // Opens a recording of `frames` frames in the single layout at `position`.
     void Open(int frames, LONGLONG position = 0)
     {
