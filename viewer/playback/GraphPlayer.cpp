@@ -2,7 +2,6 @@
 
 #include "platform/media/ClassRegistry.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/media/RendererConfig.h"
 #include "playback/GraphBuildHelpers.h"
 
 #include <cmath>
@@ -35,27 +34,6 @@ LONGLONG FrameToTime(LONGLONG frame, LONGLONG frameTime)
     if (frame < 0 && frame < std::numeric_limits<LONGLONG>::min() / frameTime)
         return std::numeric_limits<LONGLONG>::min();
     return frame * frameTime;
-}
-
-// The renderer of a detached player: set up as SetUpWindowlessRenderer sets it up, but for the
-// window, which AttachToWindow gives it. It is placed in `area` at once: a renderer that fits its
-// frames to their place takes its size from there (else from its window) when its stream links,
-// so that even the first frame is decoded to that size.
-HRESULT SetUpRendererWithoutWindow(
-    const std::shared_ptr<Filter>& renderer, const QRect& area, std::shared_ptr<WindowlessControl>* control)
-{
-    control->reset();
-    if (auto config = std::dynamic_pointer_cast<RendererConfig>(renderer))
-        config->SetRenderingMode(RenderingMode::Windowless);
-    auto windowless = std::dynamic_pointer_cast<WindowlessControl>(renderer);
-    if (!windowless)
-        return E_NOINTERFACE;
-    HRESULT hr = windowless->SetAspectRatioMode(AspectRatioMode::None);
-    if (SUCCEEDED(hr) && !area.isEmpty())
-        hr = windowless->SetVideoPosition(nullptr, &area);
-    if (SUCCEEDED(hr))
-        *control = std::move(windowless);
-    return hr;
 }
 
 } // namespace
@@ -228,8 +206,8 @@ HRESULT CGraphPlayer::ConnectSource(const std::shared_ptr<Filter>& source)
     AddFilterFromClsid(graph, CLSID_AviSplitter, &optional, QStringLiteral("AVI Splitter"));
     optional.reset();
 
-    hr = m_detached ? SetUpRendererWithoutWindow(videoRenderer, InsetRect(m_detachedArea), &m_windowless)
-                    : SetUpWindowlessRenderer(videoRenderer, m_videoWindow, &m_windowless);
+    hr = SetUpWindowlessRenderer(videoRenderer, m_videoWindow, &m_windowless,
+        m_detached ? std::optional<QRect>(InsetRect(m_detachedArea)) : std::nullopt);
     if (FAILED(hr))
         return hr;
 

@@ -20,6 +20,7 @@
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
 #include "testing/GridPanes.h"
+#include "testing/TestEnv.h"
 #include "testing/TestFiles.h"
 
 #include <QApplication>
@@ -57,26 +58,7 @@ VideoSpec Recording(int frames)
     return spec;
 }
 
-// The media wait limit for the length of a test.
-class WaitLimit
-{
-public:
-    explicit WaitLimit(int ms)
-        : m_saved(qgetenv("QUORVEL_MEDIA_TIMEOUT_MS"))
-    {
-        qputenv("QUORVEL_MEDIA_TIMEOUT_MS", QByteArray::number(ms));
-    }
-    ~WaitLimit()
-    {
-        if (m_saved.isEmpty())
-            qunsetenv("QUORVEL_MEDIA_TIMEOUT_MS");
-        else
-            qputenv("QUORVEL_MEDIA_TIMEOUT_MS", m_saved);
-    }
-
-private:
-    QByteArray m_saved;
-};
+using WaitLimit = ScopedMediaWaitLimit;
 
 // Records the rows the video view asks the list to open.
 class FakeList : public IContentListView
