@@ -7,10 +7,16 @@
 //   step    one step of a 25-pane grid (every pane one frame on, until every pane shows its
 //           frame) against 25 bare GStreamer accurate seeks started together and waited for
 //           together                                                      goal: ratio <= 1.2
+//   switch  the layout commands 25 -> 16 -> 25 -> single, each issued from the event loop while
+//           the heartbeat runs, from the command until the new layout is complete and the old
+//           one has wound down: the longest gap of each command and of the whole sequence, the
+//           median of 3 sequences    goal: longest block < 250 ms at 1080p, < 500 ms at 4K
 //   memory  peak resident memory of a process holding the video view with 25 panes open
 //                                                                          goal: < 1 GB
 //           (printed beside the peak of a process with 25 bare pipelines doing the same seeks)
-// The memory is measured in a child process of its own, so that the reference pipelines of the
+//   cycles  resident memory after 100 cycles of the 25-pane grid opened and left again, against
+//           the same after the first cycle                               goal: growth < 50 MB
+// The memory is measured in child processes of their own, so that the reference pipelines of the
 // step comparison do not count in it.
 
 #include "common/BarePipeline.h"
@@ -21,6 +27,7 @@
 #include "testing/GridPanes.h"
 
 #include "links/ViewLinks.h"
+#include "platform/media/WorkerThreads.h"
 #include "playback/MediaPlayView.h"
 #include "playback/MultiPlayView.h"
 
@@ -185,6 +192,103 @@ CommandRun GridCommand(const QString& path)
     return run;
 }
 
+// Whether the layout of `panes` (1: the single layout) is complete: every pane shown, or the
+// single view's player settled on its frame.
+bool LayoutComplete(CMediaPlayView* view, int panes)
+{
+    if (panes == 1)
+        return !view->IsMultiView() && view->GetPlayer()->WaitUntilSettled(0) == S_OK;
+    if (!view->IsMultiView() || view->GetPaneCount() != panes || view->OpeningPaneCount() > 0)
+        return false;
+    for (int i = 0; i < panes; ++i) {
+        if (!view->GetPane(i)->isVisible())
+            return false;
+    }
+    return true;
+}
+
+struct SwitchRun {
+    double longestBlockMs = -1;
+    double completeMs = -1; // the new layout complete
+    double woundDownMs = -1; // and nothing of the old one left winding down
+};
+
+// One layout command issued from the event loop, as the menu issues it, timed until the new layout
+// is complete and no teardown is left running.
+SwitchRun Switch(CMediaPlayView* view, int panes)
+{
+    SwitchRun run;
+    Heartbeat heartbeat;
+    heartbeat.Start();
+    QElapsedTimer t;
+    bool issued = false;
+    double complete = -1;
+    QTimer::singleShot(0, view, [&] {
+        t.start();
+        view->SetLayout(panes > 1 ? TRUE : FALSE, panes, TRUE);
+        issued = true;
+    });
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (!issued)
+                return false;
+            if (complete < 0 && LayoutComplete(view, panes))
+                complete = Ms(t);
+            return complete >= 0 && platform::media::WorkerThreads::Instance().Running() == 0;
+        },
+        120000);
+    const double woundDown = Ms(t);
+    const double longest = heartbeat.Stop();
+    if (!done)
+        return run;
+    run.longestBlockMs = longest;
+    run.completeMs = complete;
+    run.woundDownMs = woundDown;
+    return run;
+}
+
+// 25 -> 16 -> 25 -> single, three times over, each time from a 25-pane grid opened beforehand.
+bool CompareSwitching(const QString& path, const char* what, double blockGoalMs)
+{
+    const int sequence[] = { 16, 25, 1 };
+    const char* names[] = { "25 -> 16", "16 -> 25", "25 -> single" };
+    std::vector<double> blocks[3];
+    std::vector<double> complete[3];
+    std::vector<double> woundDown[3];
+    std::vector<double> whole;
+    for (int round = 0; round < 3; ++round) {
+        VideoViewHost frame;
+        if (!frame.OpenVideo(path))
+            return false;
+        CMediaPlayView* view = frame.view;
+        view->SetLayout(TRUE, kPanes, FALSE);
+        if (!QTest::qWaitFor([&] { return LayoutComplete(view, kPanes); }, 120000)
+            || !platform::media::WorkerThreads::Instance().JoinAll(std::chrono::seconds(60)))
+            return false;
+        double longest = 0;
+        for (int i = 0; i < 3; ++i) {
+            const SwitchRun run = Switch(view, sequence[i]);
+            if (run.longestBlockMs < 0) {
+                std::fprintf(stderr, "grid_bench: %s on the %s recording did not complete\n", names[i], what);
+                return false;
+            }
+            blocks[i].push_back(run.longestBlockMs);
+            complete[i].push_back(run.completeMs);
+            woundDown[i].push_back(run.woundDownMs);
+            longest = std::max(longest, run.longestBlockMs);
+        }
+        whole.push_back(longest);
+    }
+    std::printf("switching 25 -> 16 -> 25 -> single, %s: longest block of the user-interface thread %.0f ms"
+                " (median of 3; goal < %.0f ms, ratio %.2f)\n",
+        what, Median(whole), blockGoalMs, Median(whole) / blockGoalMs);
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %-13s longest block %.0f ms, new layout complete after %.0f ms, old one wound down"
+                    " after %.0f ms (medians)\n",
+            names[i], Median(blocks[i]), Median(complete[i]), Median(woundDown[i]));
+    return true;
+}
+
 // The reference: 25 bare pane-like pipelines set to preroll together and waited for together.
 double BareParallelPreroll(const std::string& nativePath)
 {
@@ -270,6 +374,34 @@ int MemoryChild(const QString& path)
     return 0;
 }
 
+// The 25-pane grid opened from the single layout and left again, 100 times: resident memory after
+// the first cycle and after the last, each once the old panes have wound down.
+int CyclesChild(const QString& path)
+{
+    VideoViewHost frame;
+    if (!frame.OpenVideo(path))
+        return 1;
+    CMediaPlayView* view = frame.view;
+    auto cycle = [view] {
+        view->SetLayout(TRUE, kPanes, FALSE);
+        if (!QTest::qWaitFor([&] { return LayoutComplete(view, kPanes); }, 120000))
+            return false;
+        view->SetLayout(FALSE, 1, FALSE);
+        return QTest::qWaitFor([&] { return LayoutComplete(view, 1); }, 120000)
+            && platform::media::WorkerThreads::Instance().JoinAll(std::chrono::seconds(60))
+            && QTest::qWaitFor([view] { return view->findChildren<CMultiPlayView*>().isEmpty(); }, 10000);
+    };
+    if (!cycle())
+        return 1;
+    const long first = StatusKb("VmRSS:");
+    for (int i = 1; i < 100; ++i) {
+        if (!cycle())
+            return 1;
+    }
+    std::printf("rss-first-kb %ld\nrss-last-kb %ld\n", first, StatusKb("VmRSS:"));
+    return 0;
+}
+
 int MemoryBareChild(const QString& path)
 {
     const std::string nativePath = QFile::encodeName(path).toStdString();
@@ -303,6 +435,16 @@ int main(int argc, char** argv)
         return MemoryChild(path);
     if (argc > 1 && qstrcmp(argv[1], "--memory-bare") == 0)
         return MemoryBareChild(path);
+    if (argc > 1 && qstrcmp(argv[1], "--cycles") == 0)
+        return CyclesChild(path);
+    // Only the switching figures (a quicker run while working on the layout changes).
+    if (argc > 1 && qstrcmp(argv[1], "--switching") == 0) {
+        const QString path4k = Make4kVideo();
+        return !path4k.isEmpty() && CompareSwitching(path, "1080p", 250)
+                && CompareSwitching(path4k, "4K", 500)
+            ? 0
+            : 1;
+    }
 
     const std::string nativePath = QFile::encodeName(path).toStdString();
     std::printf("file: %s (1920x1080 H.264 + AAC, %d frames, 25 fps, keyframe every 30)\n",
@@ -314,6 +456,12 @@ int main(int argc, char** argv)
     const QString path4k = Make4kVideo();
     if (path4k.isEmpty() || !CompareCommand(path4k, "4K", 500)) {
         std::fprintf(stderr, "grid_bench: the 4K run failed\n");
+        return 1;
+    }
+
+    // --- leaving the grid ---
+    if (!CompareSwitching(path, "1080p", 250) || !CompareSwitching(path4k, "4K", 500)) {
+        std::fprintf(stderr, "grid_bench: the switching run failed\n");
         return 1;
     }
 
@@ -340,6 +488,24 @@ int main(int argc, char** argv)
     runChild("--memory-bare", &barePeakKb, nullptr);
     if (peakKb < 0 || barePeakKb < 0) {
         std::fprintf(stderr, "grid_bench: the memory run failed\n");
+        return 1;
+    }
+    long firstCycleKb = -1;
+    long lastCycleKb = -1;
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--cycles") });
+        if (child.waitForFinished(1800000) && child.exitCode() == 0) {
+            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("rss-first-kb "))
+                    firstCycleKb = line.mid(13).toLong();
+                if (line.startsWith("rss-last-kb "))
+                    lastCycleKb = line.mid(12).toLong();
+            }
+        }
+    }
+    if (firstCycleKb < 0 || lastCycleKb < 0) {
+        std::fprintf(stderr, "grid_bench: the cycle run failed\n");
         return 1;
     }
 
@@ -397,5 +563,8 @@ int main(int argc, char** argv)
         " ratio %.2f\n",
         peakKb / 1024.0, beforeKb / 1024.0, singleKb / 1024.0, barePeakKb / 1024.0,
         static_cast<double>(peakKb) / barePeakKb);
+    std::printf("100 cycles of the 25-pane grid opened and left at 1080p: resident memory %.0f MB after the"
+                " first, %.0f MB after the last, growth %.0f MB (goal < 50 MB)\n",
+        firstCycleKb / 1024.0, lastCycleKb / 1024.0, (lastCycleKb - firstCycleKb) / 1024.0);
     return 0;
 }

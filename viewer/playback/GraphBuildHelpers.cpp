@@ -22,8 +22,8 @@ HRESULT AddFilterFromClsid(
     return hr;
 }
 
-HRESULT SetUpWindowlessRenderer(
-    const std::shared_ptr<Filter>& renderer, QWidget* window, std::shared_ptr<WindowlessControl>* control)
+HRESULT SetUpWindowlessRenderer(const std::shared_ptr<Filter>& renderer, QWidget* window,
+    std::shared_ptr<WindowlessControl>* control, std::optional<QRect> withoutWindow)
 {
     if (!renderer || !control)
         return E_POINTER;
@@ -34,9 +34,11 @@ HRESULT SetUpWindowlessRenderer(
     if (!windowless)
         return E_NOINTERFACE;
     // A renderer that cannot take the window would draw nowhere: that failure counts too.
-    HRESULT hr = windowless->SetVideoClippingWindow(window);
+    HRESULT hr = withoutWindow ? S_OK : windowless->SetVideoClippingWindow(window);
     if (SUCCEEDED(hr))
         hr = windowless->SetAspectRatioMode(AspectRatioMode::None);
+    if (SUCCEEDED(hr) && withoutWindow && !withoutWindow->isEmpty())
+        hr = windowless->SetVideoPosition(nullptr, &*withoutWindow);
     if (SUCCEEDED(hr))
         *control = std::move(windowless);
     return hr;

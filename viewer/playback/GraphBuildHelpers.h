@@ -6,8 +6,10 @@
 #include "platform/media/GraphBuilder.h"
 #include "platform/media/WindowlessControl.h"
 
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -17,9 +19,13 @@ HRESULT AddFilterFromClsid(platform::media::GraphBuilder* graph, const platform:
     std::shared_ptr<platform::media::Filter>* filter, const QString& name);
 
 // Puts the video renderer into windowless mode drawing into `window`, stretching the picture to
-// the video rectangle; `control` receives its windowless control on success.
+// the video rectangle; `control` receives its windowless control on success. With
+// `withoutWindow`, the renderer gets no window yet (a player opened on a worker is given it
+// later) and is placed in that area at once: a renderer that fits its frames to their place
+// takes its size from there when its stream links, so even the first frame is decoded to it.
 HRESULT SetUpWindowlessRenderer(const std::shared_ptr<platform::media::Filter>& renderer, QWidget* window,
-    std::shared_ptr<platform::media::WindowlessControl>* control);
+    std::shared_ptr<platform::media::WindowlessControl>* control,
+    std::optional<QRect> withoutWindow = std::nullopt);
 
 // Removes `renderer` from `graph` when none of its input pins is connected; `removed` tells.
 HRESULT DropUnconnectedRenderer(platform::media::GraphBuilder* graph,

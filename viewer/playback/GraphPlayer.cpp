@@ -84,7 +84,7 @@ HRESULT CGraphPlayer::OpenMedia(const QString& path)
 
     if (m_windowless) {
         try {
-            const QRect area = m_videoWindow ? m_videoWindow->rect() : QRect();
+            const QRect area = m_videoWindow ? m_videoWindow->rect() : m_detachedArea;
             const QRect target = InsetRect(area);
             m_windowless->SetVideoPosition(nullptr, &target);
         } catch (...) {
@@ -160,8 +160,12 @@ HRESULT CGraphPlayer::BuildGraph()
     HRESULT hr = ClassRegistry::Instance().CreateObject(CLSID_FilterGraph, &object);
     if (FAILED(hr))
         return hr;
-    if (auto graph = std::dynamic_pointer_cast<FilterGraph>(object))
+    if (auto graph = std::dynamic_pointer_cast<FilterGraph>(object)) {
         graph->SetCompact(m_compactDecoding);
+        graph->SetWaitPolicy(m_waitPolicy);
+        if (m_tearDownInBackground)
+            graph->TearDownInBackground(true);
+    }
     m_graphBuilder = std::dynamic_pointer_cast<GraphBuilder>(object);
     if (!m_graphBuilder)
         return E_NOINTERFACE;
@@ -202,7 +206,8 @@ HRESULT CGraphPlayer::ConnectSource(const std::shared_ptr<Filter>& source)
     AddFilterFromClsid(graph, CLSID_AviSplitter, &optional, QStringLiteral("AVI Splitter"));
     optional.reset();
 
-    hr = SetUpWindowlessRenderer(videoRenderer, m_videoWindow, &m_windowless);
+    hr = SetUpWindowlessRenderer(videoRenderer, m_videoWindow, &m_windowless,
+        m_detached ? std::optional<QRect>(InsetRect(m_detachedArea)) : std::nullopt);
     if (FAILED(hr))
         return hr;
 
@@ -263,6 +268,12 @@ void CGraphPlayer::ReleaseGraph()
         m_mediaControl->Stop();
     if (m_mediaEvent)
         m_mediaEvent->SetNotifyWindow(nullptr, 0, 0);
+    if (m_detached) {
+        if (m_graphBuilder)
+            m_kept.push_back(m_graphBuilder);
+        if (m_windowless)
+            m_kept.push_back(m_windowless);
+    }
     m_graphBuilder.reset();
     m_mediaControl.reset();
     m_mediaEvent.reset();
@@ -275,6 +286,35 @@ void CGraphPlayer::ReleaseGraph()
     m_seekingCaps = 0;
     m_hasAudio = FALSE;
     m_suspended = false;
+}
+
+void CGraphPlayer::SetWaitPolicy(platform::media::WaitPolicy policy)
+{
+    m_waitPolicy = std::move(policy);
+    if (auto graph = std::dynamic_pointer_cast<FilterGraph>(m_graphBuilder))
+        graph->SetWaitPolicy(m_waitPolicy);
+}
+
+void CGraphPlayer::DetachFromWindow(QRect area)
+{
+    m_detached = true;
+    m_detachedArea = area;
+    m_videoWindow = nullptr;
+    m_notifyWindow = nullptr;
+    m_notifyMessage = 0;
+}
+
+void CGraphPlayer::AttachToWindow(QWidget* videoWindow, QObject* notifyWindow, UINT message)
+{
+    m_detached = false;
+    m_kept.clear();
+    m_videoWindow = videoWindow;
+    m_notifyWindow = notifyWindow;
+    m_notifyMessage = message;
+    if (m_mediaEvent)
+        m_mediaEvent->SetNotifyWindow(notifyWindow, message, 0);
+    if (m_windowless && videoWindow)
+        m_windowless->SetVideoClippingWindow(videoWindow);
 }
 
 HRESULT CGraphPlayer::Suspend()

@@ -5,8 +5,9 @@
 // always leaves the graph paused), sets rate and volume, places and paints the video, and hands
 // the graph's events to its owner through GraphEventCallback.
 //
-// Used from the user-interface thread only; GStreamer's threads reach the owner only through the
-// posted notification (platform::MessageEvent with the message id given to
+// Used from the user-interface thread only (a detached player, see DetachFromWindow, is opened by
+// a worker that owns it until it hands it back); GStreamer's threads reach the owner only through
+// the posted notification (platform::MessageEvent with the message id given to
 // SetNotifyTarget). Times are in 100-ns units, positions are 64-bit frame indices.
 
 #include "platform/media/BasicAudio.h"
@@ -16,6 +17,7 @@
 #include "platform/media/MediaControl.h"
 #include "platform/media/MediaEvent.h"
 #include "platform/media/MediaSeeking.h"
+#include "platform/media/WaitPolicy.h"
 #include "platform/media/WindowlessControl.h"
 #include "playback/GraphEventCallback.h"
 
@@ -25,6 +27,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -111,6 +114,22 @@ public:
     HRESULT Resume();
     BOOL IsSuspended() const { return m_suspended ? TRUE : FALSE; }
 
+    // Graphs released from now on wind down on the teardown owner's thread without anyone
+    // waiting for their pipelines, and the heap is trimmed once things are quiet (grid panes:
+    // many go at once while the next layout comes up).
+    void SetTearDownInBackground(bool background) { m_tearDownInBackground = background; }
+    // How the graph waits on its pipeline while a file opens; applies to the graph open now and to
+    // those opened later.
+    void SetWaitPolicy(platform::media::WaitPolicy policy);
+    // A player that opens on a worker (a grid pane's) must not touch a widget there, and what it
+    // builds must go on the user-interface thread, where its renderer's and graph's notifications
+    // run. Detached, it has no window and posts no notifications, places its video in `area`, and
+    // keeps a graph it lets go (a failed open) instead of destroying it. AttachToWindow, on the
+    // user-interface thread, gives it the window it draws into and the object it notifies, and
+    // lets go there what it kept.
+    void DetachFromWindow(QRect area);
+    void AttachToWindow(QWidget* videoWindow, QObject* notifyWindow, UINT message);
+
 private:
     QRect InsetRect(const QRect& rect) const;
     HRESULT ReadFrameFacts();
@@ -134,6 +153,11 @@ private:
     QString m_path; // of the last successful open
     bool m_suspended = false;
     LONGLONG m_suspendedTime = 0;
+    bool m_tearDownInBackground = false;
+    platform::media::WaitPolicy m_waitPolicy;
+    bool m_detached = false;
+    QRect m_detachedArea;
+    std::vector<std::shared_ptr<void>> m_kept; // graphs let go while detached
 
     std::shared_ptr<platform::media::GraphBuilder> m_graphBuilder;
     std::shared_ptr<platform::media::MediaControl> m_mediaControl;

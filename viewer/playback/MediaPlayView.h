@@ -172,8 +172,9 @@ protected:
     LONGLONG RemovePanes(BOOL multi, BOOL showProgress);
     // builds paneCount panes from position start (hadGrid: a grid was shown before),
     void CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress);
-    // places and shows a pane that has opened and moves the progress popup on,
-    void OnPaneOpened(CMultiPlayView* pane);
+    // places and shows a pane that has opened (or failed to) and moves the progress popup on;
+    // once the last pane is there, tells the user when some could not open,
+    void OnPaneOpened(CMultiPlayView* pane, HRESULT hr);
     // moves every pane to its cell after a resize,
     void PlacePanes();
     // repaints every pane,
@@ -220,6 +221,8 @@ protected:
     std::unique_ptr<CGraphPlayer> m_player;
     std::vector<CMultiPlayView*> m_panes;
     int m_openingPanes = 0;
+    // Panes of this grid whose open failed: the user hears of them once every pane is there.
+    int m_failedPanes = 0;
     // The layout change showed the progress popup and leaves it to the panes still opening.
     bool m_gridProgress = false;
     BOOL m_multi = FALSE;

@@ -3,6 +3,7 @@
 
 #include "catalogue/QuorvelDoc.h"
 #include "links/ViewLinks.h"
+#include "platform/MessageBox.h"
 #include "playback/GridPlan.h"
 #include "playback/MediaPlayView.h"
 #include "playback/MultiPlayView.h"
@@ -15,6 +16,9 @@
 
 namespace
 {
+
+// What the list tells when a recording does not open: the same for panes that cannot open it.
+const char* const kUnplayable = "재생할 수 없는 형식의 미디어 입니다.";
 
 int GridSide(int paneCount)
 {
@@ -106,7 +110,7 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         setVisible(true);
 }
 
-void CMediaPlayView::OnPaneOpened(CMultiPlayView* pane)
+void CMediaPlayView::OnPaneOpened(CMultiPlayView* pane, HRESULT hr)
 {
     // Placed now: a resize while it opened left it alone.
     pane->setGeometry(CMultiPlayView::CellRect(size(), GridSide(m_paneCount), pane->GetPaneIndex()));
@@ -114,6 +118,16 @@ void CMediaPlayView::OnPaneOpened(CMultiPlayView* pane)
     pane->show();
     if (m_openingPanes > 0)
         --m_openingPanes;
+    if (FAILED(hr))
+        ++m_failedPanes;
+    if (m_openingPanes == 0 && m_failedPanes > 0) {
+        // Once for the grid, after the panes that did open are shown; from the event loop, so
+        // that nothing of this pane's or this grid's is on the stack while the box is up.
+        m_failedPanes = 0;
+        QMetaObject::invokeMethod(
+            this, [this] { platform::ShowAppMessage(this, QString::fromUtf8(kUnplayable)); },
+            Qt::QueuedConnection);
+    }
     if (!m_gridProgress)
         return;
     IMainFrame* frame = GetMainFrame(this);
@@ -222,6 +236,7 @@ LONGLONG CMediaPlayView::RemovePanes(BOOL multi, BOOL showProgress)
     const std::vector<CMultiPlayView*> old = std::move(m_panes);
     m_panes.clear();
     m_openingPanes = 0;
+    m_failedPanes = 0;
     const int oldCount = static_cast<int>(old.size());
     for (int i = 0; i < oldCount; ++i) {
         CMultiPlayView* pane = old[static_cast<size_t>(i)];
@@ -274,7 +289,7 @@ void CMediaPlayView::CreatePanes(LONGLONG start, BOOL hadGrid, BOOL showProgress
             // In its cell before it opens: the pane's pipeline scales its frames to the cell from
             // the first one on.
             pane->setGeometry(CMultiPlayView::CellRect(size(), n, i));
-            pane->SetOpenedHandler([this](CMultiPlayView* opened) { OnPaneOpened(opened); });
+            pane->SetOpenedHandler([this](CMultiPlayView* opened, HRESULT hr) { OnPaneOpened(opened, hr); });
             m_panes.push_back(pane);
             ++m_openingPanes;
             pane->OpenForPane(place ? std::optional<LONGLONG>(s) : std::nullopt);

@@ -2,92 +2,20 @@
 
 #include "catalogue/QuorvelDoc.h"
 #include "platform/WindowMessages.h"
-#include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaSettings.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-namespace
-{
-
-const QEvent::Type kPaneOpenedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-std::mutex g_grabberMutex;
-CMultiPlayView::OriginalGrabber& GrabberSlot()
-{
-    static CMultiPlayView::OriginalGrabber grabber;
-    return grabber;
-}
-
-QImage GrabOriginal(const QString& path, long long time)
-{
-    platform::media::FrameGrabOptions options;
-    options.size = QSize(); // the video's own size
-    options.timeoutMs = platform::media::MediaSettings::WaitLimitMs();
-    return platform::media::GrabFrameAt(path, time, options);
-}
-
-CMultiPlayView::OriginalGrabber CurrentGrabber()
-{
-    std::lock_guard lock(g_grabberMutex);
-    return GrabberSlot() ? GrabberSlot() : CMultiPlayView::OriginalGrabber(GrabOriginal);
-}
-
-} // namespace
-
-// What a pane and the worker that opens its player share. The worker owns the player until it
-// sets `opened`; from then on only the user-interface thread touches it. `done` is set last, once
-// the worker has posted its news to the pane and will touch the pane no more.
-struct CMultiPlayView::OpenJob {
-    std::unique_ptr<CGraphPlayer> player;
-    QString path;
-    std::optional<LONGLONG> start;
-    int paneIndex = 0;
-    int paneCount = 1;
-    HRESULT result = E_UNEXPECTED;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool opened = false;
-    bool done = false;
-};
-
-// The pane as results of worker threads find it: alive while the token is.
-class CMultiPlayView::Token
-{
-public:
-    explicit Token(CMultiPlayView* pane)
-        : pane(pane)
-    {
-    }
-    CMultiPlayView* pane;
-};
-
 CMultiPlayView::CMultiPlayView(platform::Document* document, QWidget* parent)
     : CMediaPlayView(document, parent)
-    , m_token(std::make_shared<Token>(this))
 {
     // A pane is hidden until the video view has placed it in its cell.
     setVisible(false);
+    m_player->SetTearDownInBackground(true);
 }
 
-CMultiPlayView::~CMultiPlayView()
-{
-    m_token.reset();
-    WaitForOpen();
-}
-
-void CMultiPlayView::SetOriginalGrabber(OriginalGrabber grabber)
-{
-    std::lock_guard lock(g_grabberMutex);
-    GrabberSlot() = std::move(grabber);
-}
+CMultiPlayView::~CMultiPlayView() = default;
 
 QRect CMultiPlayView::CellRect(QSize client, int n, int index)
 {
@@ -116,97 +44,37 @@ BOOL CMultiPlayView::IsPlayerRunning() const
 
 int CMultiPlayView::OpenForPane(std::optional<LONGLONG> start)
 {
-    if (m_openJob)
+    if (IsOpening())
         return 0;
     CQuorvelDoc* doc = GetDocument();
-    auto job = std::make_shared<OpenJob>();
-    // Made here, for this pane's window, and handed to the worker only to open: up to 25 players
-    // on one recording, one decoding thread each and no sound.
-    job->player = std::make_unique<CGraphPlayer>(this);
-    job->player->SetNotifyTarget(this, WM_GRAPHNOTIFY);
-    job->player->SetBorderInset(m_player->GetBorderInset());
-    job->player->SetCompactDecoding(true);
-    job->path = doc ? doc->GetCurrentPath() : QString();
-    job->start = start;
-    job->paneIndex = m_paneIndex;
-    job->paneCount = m_paneCount;
-    m_path = job->path;
+    // Made here and handed to the worker only to open: up to 25 players on one recording, one
+    // decoding thread each and no sound; what a pane lets go winds down without anyone waiting.
+    auto player = std::make_unique<CGraphPlayer>(nullptr);
+    player->SetBorderInset(m_player->GetBorderInset());
+    player->SetCompactDecoding(true);
+    player->SetTearDownInBackground(true);
+    PaneJobs::OpenRequest request;
+    request.path = doc ? doc->GetCurrentPath() : QString();
+    request.start = start;
+    request.paneIndex = m_paneIndex;
+    request.paneCount = m_paneCount;
+    request.area = rect(); // the pane is in its cell already
+    request.waitLimitMs = platform::media::MediaSettings::WaitLimitMs();
+    m_path = request.path;
     m_placed = start.has_value();
     m_viewState = PlayViewClosed;
     ForgetOriginal();
-    m_openJob = job;
-
-    CMultiPlayView* pane = this;
-    std::thread([job, pane] {
-        HRESULT hr = job->player->OpenMedia(job->path);
-        if (SUCCEEDED(hr)) {
-            CGraphPlayer& player = *job->player;
-            const LONGLONG count = player.GetFrameCount();
-            const LONGLONG target = job->start
-                ? GridPlan::PanePosition(*job->start, count, job->paneCount, job->paneIndex)
-                : GridPlan::PaneBounds(count, job->paneCount, job->paneIndex).lower;
-            // The pane appears with its picture: the frame is decoded and on show before it.
-            if (SUCCEEDED(player.SeekToFrame(target)))
-                player.WaitUntilSettled(static_cast<DWORD>(platform::media::MediaSettings::WaitLimitMs()));
-        }
-        {
-            std::lock_guard lock(job->mutex);
-            job->result = hr;
-            job->opened = true;
-        }
-        // The pane waits for `done` before it goes, so it is still there to be posted to.
-        QCoreApplication::postEvent(pane, new QEvent(kPaneOpenedEvent));
-        {
-            std::lock_guard lock(job->mutex);
-            job->done = true;
-        }
-        job->changed.notify_all();
-    }).detach();
+    m_jobs.Open(std::move(player), std::move(request),
+        [this](std::unique_ptr<CGraphPlayer> opened, HRESULT hr) { OnOpenFinished(std::move(opened), hr); });
     return 0;
 }
 
-void CMultiPlayView::WaitForOpen()
+void CMultiPlayView::OnOpenFinished(std::unique_ptr<CGraphPlayer> player, HRESULT hr)
 {
-    if (!m_openJob)
-        return;
-    const std::shared_ptr<OpenJob> job = std::move(m_openJob);
-    {
-        // Not bounded here: every wait of the worker on its pipeline is, so it ends.
-        std::unique_lock lock(job->mutex);
-        job->changed.wait(lock, [&] { return job->done; });
-    }
-    // Released here, on the user-interface thread that its renderer reports to.
-    job->player.reset();
-}
-
-bool CMultiPlayView::event(QEvent* e)
-{
-    if (e->type() == kPaneOpenedEvent) {
-        OnOpenFinished();
-        return true;
-    }
-    return CMediaPlayView::event(e);
-}
-
-void CMultiPlayView::OnOpenFinished()
-{
-    if (!m_openJob)
-        return;
-    const std::shared_ptr<OpenJob> job = std::move(m_openJob);
-    std::unique_ptr<CGraphPlayer> player;
-    HRESULT hr = E_UNEXPECTED;
-    {
-        std::lock_guard lock(job->mutex);
-        if (!job->opened)
-            return; // not posted before the worker was done with the player
-        player = std::move(job->player);
-        hr = job->result;
-    }
-    if (m_givenUp) {
-        player.reset();
-        deleteLater();
-        return;
-    }
+    // The pane's window from here on; a graph that failed to open goes now, on this thread.
+    player->AttachToWindow(this, this, WM_GRAPHNOTIFY);
+    if (FAILED(hr))
+        player->ReleaseGraph();
     m_player = std::move(player);
     // A pane that could not open has no frame count or frame time to tell: the document keeps
     // what the video view published.
@@ -223,21 +91,20 @@ void CMultiPlayView::OnOpenFinished()
     // The position may have moved while the pane opened: it goes where the others are.
     OnUpdate(nullptr, 0, nullptr);
     if (m_onOpened)
-        m_onOpened(this);
+        m_onOpened(this, hr);
 }
 
 void CMultiPlayView::GiveUp()
 {
     m_givenUp = true;
     m_onOpened = nullptr;
+    m_jobs.Abandon();
     // Nobody waits for a picture this pane will not give.
     std::vector<std::function<void()>> waiters = std::move(m_originalWaiters);
     m_originalWaiters.clear();
     m_decodingFrame = -1;
     for (auto& waiter : waiters)
         waiter();
-    if (m_openJob)
-        return; // OnOpenFinished lets it go
     hide();
     m_player->ReleaseGraph();
     deleteLater();
@@ -275,36 +142,26 @@ void CMultiPlayView::PrepareOriginal(std::function<void()> ready)
     m_decodingFrame = frame;
     // The middle of the frame: inside it whatever the rounding of its time stamp.
     const long long time = frame * frameTime + frameTime / 2;
-    const std::weak_ptr<Token> token = m_token;
-    std::thread([token, frame, time, path = m_path, grabber = CurrentGrabber()] {
-        QImage image = grabber(path, time);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [token, frame, image = std::move(image)]() mutable {
-                const std::shared_ptr<Token> alive = token.lock();
-                if (!alive)
-                    return;
-                CMultiPlayView* pane = alive->pane;
-                if (pane->m_decodingFrame == frame)
-                    pane->m_decodingFrame = -1;
-                LONGLONG shown = -1;
-                if (!image.isNull() && SUCCEEDED(pane->m_player->GetCurrentFrame(&shown)) && shown == frame) {
-                    pane->m_originalFrame = frame;
-                    pane->m_original = std::move(image);
-                }
-                // Those waiting hear once the latest decode is over, whatever it gave.
-                if (pane->m_decodingFrame < 0) {
-                    std::vector<std::function<void()>> waiters = std::move(pane->m_originalWaiters);
-                    pane->m_originalWaiters.clear();
-                    for (auto& waiter : waiters)
-                        waiter();
-                }
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    m_jobs.DecodeOriginal(
+        m_path, time, [this, frame](QImage image) { OnOriginalDecoded(frame, std::move(image)); });
+}
+
+void CMultiPlayView::OnOriginalDecoded(LONGLONG frame, QImage image)
+{
+    if (m_decodingFrame == frame)
+        m_decodingFrame = -1;
+    LONGLONG shown = -1;
+    if (!image.isNull() && SUCCEEDED(m_player->GetCurrentFrame(&shown)) && shown == frame) {
+        m_originalFrame = frame;
+        m_original = std::move(image);
+    }
+    // Those waiting hear once the latest decode is over, whatever it gave.
+    if (m_decodingFrame < 0) {
+        std::vector<std::function<void()>> waiters = std::move(m_originalWaiters);
+        m_originalWaiters.clear();
+        for (auto& waiter : waiters)
+            waiter();
+    }
 }
 
 bool CMultiPlayView::GetOriginal(QImage* image) const

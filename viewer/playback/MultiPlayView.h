@@ -5,12 +5,12 @@
 // the pane's selection (the image save and the printed report use it), a double click captures
 // its frame, and the right button shows the video view's menu for this pane.
 //
-// A pane opens on a worker thread: its player is built, opened, sent to its first frame and
-// prerolled there while the user-interface thread goes on; the pane takes the player over when
-// the worker is done, follows the position it missed meanwhile and tells the grid (the grid then
-// places and shows it). While it opens, the pane stays hidden and nothing but that worker touches
-// it; its player meanwhile is a closed one, so the grid's operations fail on it as on a pane that
-// could not open.
+// A pane opens its player on a worker (PaneJobs): built, opened, sent to its first frame and
+// prerolled there while the user-interface thread goes on; the pane takes the player over when it
+// comes back, follows the position it missed meanwhile and tells the grid (the grid then places
+// and shows it). While it opens, the pane stays hidden and its player is a closed one, so the
+// grid's operations fail on it as on a pane that could not open. A pane that goes never waits for
+// its worker or its pipeline: what comes back later finds nobody and is let go.
 //
 // The printed report wants a pane's frame at the video's own size, which the pane does not keep:
 // PrepareOriginal decodes it off the user-interface thread once per position and keeps it until
@@ -18,6 +18,7 @@
 
 #include "playback/GridPlan.h"
 #include "playback/MediaPlayView.h"
+#include "playback/PaneJobs.h"
 
 #include <QImage>
 #include <QRect>
@@ -48,13 +49,16 @@ public:
     // opened wins. Set the pane's index, count, rate and cell before.
     int OpenForPane(std::optional<LONGLONG> start = std::nullopt);
     // True from OpenForPane until the pane has taken its opened player over.
-    bool IsOpening() const { return m_openJob != nullptr; }
-    // Called on the user-interface thread once the pane has taken its player over (whether the
-    // open succeeded or not); not for a pane that was given up meanwhile.
-    void SetOpenedHandler(std::function<void(CMultiPlayView*)> handler) { m_onOpened = std::move(handler); }
-    // The grid no longer wants this pane. A pane still opening goes once its worker is done (the
-    // worker draws into it until then); any other goes at the next turn of the event loop. Those
-    // waiting for its original picture (PrepareOriginal) hear at once.
+    bool IsOpening() const { return m_jobs.IsOpening(); }
+    // Called on the user-interface thread once the pane has taken its player over, with the
+    // open's result (a pane that could not open keeps a closed player); not for a pane that was
+    // given up meanwhile.
+    using OpenedHandler = std::function<void(CMultiPlayView*, HRESULT)>;
+    void SetOpenedHandler(OpenedHandler handler) { m_onOpened = std::move(handler); }
+    // The grid no longer wants this pane: it lets its graph go to the teardown owner, an open
+    // under way is left to its worker (which lets its player go once done), and the widget goes
+    // at the next turn of the event loop. Those waiting for its original picture
+    // (PrepareOriginal) hear at once.
     void GiveUp();
 
     // The full-size picture of the frame on show, decoded by grabber off the user-interface
@@ -63,11 +67,12 @@ public:
     void PrepareOriginal(std::function<void()> ready);
     // The picture PrepareOriginal decoded, when the pane still shows that frame.
     bool GetOriginal(QImage* image) const;
-    // How the originals are decoded: path and stream time (100 ns) to the picture at the video's
-    // own size. Called on worker threads. Tests count decodes through it; null restores the
-    // default (a frame grab from the file).
-    using OriginalGrabber = std::function<QImage(const QString& path, long long time)>;
-    static void SetOriginalGrabber(OriginalGrabber grabber);
+    // How the originals are decoded (see PaneJobs); tests count decodes through it.
+    using OriginalGrabber = PaneJobs::OriginalGrabber;
+    static void SetOriginalGrabber(OriginalGrabber grabber)
+    {
+        PaneJobs::SetOriginalGrabber(std::move(grabber));
+    }
     // One step of grid play: S_OK-class on an ordinary step, kStartBound or kEndBound when the
     // step reached a bound (the pane then shows that bound), or the seek's failure.
     HRESULT StepPane();
@@ -96,36 +101,29 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-    bool event(QEvent* e) override;
-
 private:
-    struct OpenJob;
-    struct OriginalJob;
-    class Token;
-
     // This pane's bounds on its recording.
     GridPlan::Bounds OwnBounds() const;
     BOOL IsPlayerRunning() const;
     // The frame this pane is to show at the document's position.
     LONGLONG TargetFrame() const;
-    // On the user-interface thread once the worker has opened (or failed to open) the player.
-    void OnOpenFinished();
-    // Waits (bounded) until the worker is done with this pane.
-    void WaitForOpen();
+    // Takes over the player the worker opened (or failed to open).
+    void OnOpenFinished(std::unique_ptr<CGraphPlayer> player, HRESULT hr);
+    void OnOriginalDecoded(LONGLONG frame, QImage image);
     void ForgetOriginal();
 
     int m_paneIndex = 0;
     BOOL m_selected = FALSE;
     QString m_path; // the recording the pane opened
-    std::shared_ptr<OpenJob> m_openJob;
     bool m_givenUp = false;
     bool m_placed = false; // the pane was given a start position
-    std::function<void(CMultiPlayView*)> m_onOpened;
+    OpenedHandler m_onOpened;
     // The original of the frame on show: the frame it is of, the picture, and a decode under way.
     LONGLONG m_originalFrame = -1;
     QImage m_original;
     LONGLONG m_decodingFrame = -1;
     std::vector<std::function<void()>> m_originalWaiters;
-    // Lets results that workers post find the pane only while it exists.
-    std::shared_ptr<Token> m_token;
+    // The pane's open and decodes; last, so that it goes first and nothing comes back to a pane
+    // half destroyed.
+    PaneJobs m_jobs;
 };

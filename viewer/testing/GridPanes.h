@@ -2,8 +2,10 @@
 // The grid's panes open on worker threads after the layout command has returned: tests that look
 // at the panes wait for them first.
 
+#include "platform/media/WorkerThreads.h"
 #include "playback/MediaPlayView.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace quorvel_test
@@ -13,6 +15,23 @@ namespace quorvel_test
 inline bool WaitForPanes(const CMediaPlayView* view, int timeoutMs = 30000)
 {
     return view && QTest::qWaitFor([view] { return view->OpeningPaneCount() == 0; }, timeoutMs);
+}
+
+// True once no worker of the media layer runs any more and what the workers handed back to this
+// thread has been delivered, within timeoutMs: panes given up while they opened are done with.
+// A test that leaves such panes behind waits for this, so that no open is still on its way back
+// when the test program ends.
+inline bool WaitForWorkers(int timeoutMs = 60000)
+{
+    const bool idle = QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents();
+            return platform::media::WorkerThreads::Instance().Running() == 0;
+        },
+        timeoutMs);
+    // A worker may have handed something back just before it finished.
+    QCoreApplication::sendPostedEvents();
+    return idle;
 }
 
 } // namespace quorvel_test

@@ -1,6 +1,7 @@
 #pragma once
 // Small scoped helpers for tests that depend on the time zone, the numeric locale or settings.
 
+#include <QByteArray>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -76,4 +77,28 @@ public:
         s.setValue(key, value);
         s.sync();
     }
+};
+
+// The media layer's wait limit (milliseconds) for one scope, through the variable that overrides
+// the setting.
+class ScopedMediaWaitLimit
+{
+public:
+    explicit ScopedMediaWaitLimit(int ms)
+        : m_saved(qgetenv("QUORVEL_MEDIA_TIMEOUT_MS"))
+    {
+        qputenv("QUORVEL_MEDIA_TIMEOUT_MS", QByteArray::number(ms));
+    }
+    ~ScopedMediaWaitLimit()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("QUORVEL_MEDIA_TIMEOUT_MS");
+        else
+            qputenv("QUORVEL_MEDIA_TIMEOUT_MS", m_saved);
+    }
+    ScopedMediaWaitLimit(const ScopedMediaWaitLimit&) = delete;
+    ScopedMediaWaitLimit& operator=(const ScopedMediaWaitLimit&) = delete;
+
+private:
+    QByteArray m_saved;
 };

@@ -5,12 +5,47 @@
 #include <QFile>
 
 #include <memory>
+#include <mutex>
 
 namespace platform::media
 {
 
 namespace
 {
+
+using ProgressCount = std::shared_ptr<std::atomic<std::uint64_t>>;
+
+std::mutex g_sourceHookMutex;
+FileSourceBuilder::SourceHook& SourceHookSlot()
+{
+    static FileSourceBuilder::SourceHook hook;
+    return hook;
+}
+
+GstPadProbeReturn CountBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    (*static_cast<ProgressCount*>(data))->fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+void DeleteProgressRef(gpointer data)
+{
+    delete static_cast<ProgressCount*>(data);
+}
+
+void CountBuffersOf(GstPad* pad, const ProgressCount& progress)
+{
+    // Pushed or pulled alike: a demuxer that pulls from the file shows its progress here too.
+    gst_pad_add_probe(pad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), CountBuffer,
+        new ProgressCount(progress), DeleteProgressRef);
+}
+
+gboolean CountSourcePad(GstElement*, GstPad* pad, gpointer data)
+{
+    CountBuffersOf(pad, *static_cast<ProgressCount*>(data));
+    return TRUE;
+}
 
 // What the chain's signal handlers need; lives as long as the chain element.
 struct Hooks {
@@ -44,6 +79,10 @@ void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
     const int threads = hooks->options.decoderThreads;
     if (threads > 0 && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         g_object_set(element, "max-threads", threads, nullptr);
+    if (ProgressCount& progress = hooks->options.progress) {
+        progress->fetch_add(1, std::memory_order_relaxed);
+        gst_element_foreach_src_pad(element, CountSourcePad, &progress);
+    }
     if (hooks->options.onElement)
         hooks->options.onElement(element);
 }
@@ -83,6 +122,18 @@ GstElement* FileSourceBuilder::Build(
         gst_bin_remove_many(GST_BIN(pipeline), source, chain, nullptr);
         return nullptr;
     }
+    if (options.progress) {
+        GstPad* read = gst_element_get_static_pad(source, "src");
+        CountBuffersOf(read, options.progress);
+        gst_object_unref(read);
+    }
+    SourceHook hook;
+    {
+        std::lock_guard lock(g_sourceHookMutex);
+        hook = SourceHookSlot();
+    }
+    if (hook)
+        hook(path, source);
     gstutil::HoldReadsUntilPlugged(chain);
     if (!options.decodeSound && options.chain == FileSourceOptions::Chain::Decode)
         g_signal_connect(chain, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), nullptr);
@@ -95,6 +146,12 @@ GstElement* FileSourceBuilder::Build(
     if (sourceOut)
         *sourceOut = source;
     return chain;
+}
+
+void FileSourceBuilder::SetSourceHook(SourceHook hook)
+{
+    std::lock_guard lock(g_sourceHookMutex);
+    SourceHookSlot() = std::move(hook);
 }
 
 } // namespace platform::media

@@ -9,7 +9,10 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform::media
 {
@@ -31,6 +34,9 @@ struct FileSourceOptions {
     std::function<void()> onNoMorePads;
     // Called with each element the chain plugs (its decoders, parsers, demuxers), as it is added.
     std::function<void(GstElement*)> onElement;
+    // When set, counts what moves in the chain: every buffer read from the file or handed on by a
+    // plugged element, and every element plugged (a wait can tell a slow file from a stuck one).
+    std::shared_ptr<std::atomic<std::uint64_t>> progress;
 };
 
 class FileSourceBuilder
@@ -41,6 +47,12 @@ public:
     // (what was added is then removed again). source, when given, receives the filesrc.
     static GstElement* Build(
         GstElement* pipeline, const QString& path, FileSourceOptions options, GstElement** source = nullptr);
+
+    // Test seam: called on the building thread with the path and the file source of every chain
+    // built from now on, before data flows (tests add pad probes to make a file slow or its
+    // streaming thread hang). Null removes it.
+    using SourceHook = std::function<void(const QString& path, GstElement* source)>;
+    static void SetSourceHook(SourceHook hook);
 };
 
 } // namespace platform::media

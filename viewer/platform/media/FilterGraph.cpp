@@ -6,6 +6,7 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/GraphShared.h"
 #include "platform/media/GstUtil.h"
+#include "platform/media/HeapTrimmer.h"
 #include "platform/media/KeyFrameThinner.h"
 #include "platform/media/KeyframeProbe.h"
 #include "platform/media/MediaSettings.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -53,6 +55,8 @@ HRESULT ResultOfError(const GError* error)
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
 {
     auto& shared = **static_cast<std::shared_ptr<GraphShared>*>(data);
+    // Any message (a state reached, a stream started, a tag read) shows the pipeline at work.
+    shared.progress.fetch_add(1, std::memory_order_relaxed);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
         shared.PushEvent({ EC_COMPLETE, S_OK, 0 });
@@ -89,24 +93,61 @@ void DeleteSharedRef(gpointer data)
 // Stops and frees a pipeline. A streaming thread caught in a broken file may not give up at
 // once; the user-interface thread waits at most `wait` and leaves the rest to the teardown's
 // thread, which the media layer's one owner of such threads joins. What the pipeline's threads
-// freed goes back to the system then, not at some later allocation.
-void TearDownPipeline(GstElement* pipeline, std::chrono::milliseconds wait)
+// freed goes back to the system then, not at some later allocation, or, for pipelines that go
+// many at once, in one trim once things are quiet.
+void TearDownPipeline(GstElement* pipeline, std::chrono::milliseconds wait, bool trimWhenQuiet)
 {
     WorkerThreads::Instance().Run(
-        [pipeline] {
+        [pipeline, trimWhenQuiet] {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
-            HeapPolicy::Trim();
+            if (trimWhenQuiet)
+                HeapTrimmer::TrimWhenQuiet();
+            else
+                HeapPolicy::Trim();
         },
         wait);
 }
 
-GstClockTime WaitLimit()
-{
-    return static_cast<GstClockTime>(MediaSettings::WaitLimitMs()) * GST_MSECOND;
-}
+// How often a wait that counts progress or can be interrupted looks again.
+constexpr int kWaitSliceMs = 50;
 
 } // namespace
+
+int FilterGraph::WaitLimitMs() const
+{
+    return m_waitPolicy.limitMs > 0 ? m_waitPolicy.limitMs : MediaSettings::WaitLimitMs();
+}
+
+template <typename Step> HRESULT FilterGraph::WaitOnPipeline(Step step)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::milliseconds(WaitLimitMs());
+    // Without progress to count or a stop to hear, one wait of the whole limit, as ever.
+    const bool sliced = m_waitPolicy.fromLastProgress || m_waitPolicy.interrupted;
+    auto from = Clock::now();
+    std::uint64_t seen = m_shared->progress.load();
+    for (;;) {
+        if (m_waitPolicy.interrupted && m_waitPolicy.interrupted())
+            return E_ABORT;
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(limit - (Clock::now() - from));
+        if (left.count() <= 0)
+            return VFW_E_TIMEOUT;
+        const int wait = sliced ? std::min(static_cast<int>(left.count()), kWaitSliceMs)
+                                : static_cast<int>(left.count());
+        const HRESULT hr = step(wait);
+        if (hr != VFW_E_TIMEOUT)
+            return hr;
+        if (m_waitPolicy.fromLastProgress) {
+            const std::uint64_t now = m_shared->progress.load();
+            if (now != seen) {
+                seen = now;
+                from = Clock::now();
+            }
+        }
+    }
+}
 
 FilterGraph::FilterGraph()
     : m_shared(std::make_shared<GraphShared>())
@@ -138,8 +179,8 @@ FilterGraph::~FilterGraph()
     m_filters.clear();
     m_sources.clear();
     m_thinner.reset();
-    TearDownPipeline(
-        m_pipeline, m_waitForTeardown ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0));
+    TearDownPipeline(m_pipeline,
+        m_waitForTeardown ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(0), m_trimWhenQuiet);
     m_pipeline = nullptr;
 }
 
@@ -196,7 +237,7 @@ HRESULT FilterGraph::AddSourceFilter(const QString& path, const QString& name, s
         // Going to PAUSED makes the decoding chain find the file's streams; they are held at the
         // source's pins until the graph is complete.
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-        hr = source->WaitForStreams(MediaSettings::WaitLimitMs());
+        hr = WaitOnPipeline([&source](int ms) { return source->WaitForStreams(ms); });
     }
     if (FAILED(hr)) {
         if (source->Graph() == this)
@@ -240,10 +281,10 @@ HRESULT FilterGraph::RenderEx(const std::shared_ptr<Pin>& pin, DWORD flags, void
             video->SetFitToDestination(m_compact);
             if (m_compact) {
                 const QString path = source->Path();
-                video->SetOriginalFrameSource([path](long long time) {
+                video->SetOriginalFrameSource([path, limit = m_waitPolicy.limitMs](long long time) {
                     FrameGrabOptions options;
                     options.size = QSize(); // the video's own size
-                    options.timeoutMs = MediaSettings::WaitLimitMs();
+                    options.timeoutMs = limit > 0 ? limit : MediaSettings::WaitLimitMs();
                     return GrabFrameAt(path, time, options);
                 });
             }
@@ -270,13 +311,24 @@ HRESULT FilterGraph::EnsureCommitted()
         source->ReleaseStreams();
     GstState current = GST_STATE_NULL;
     GstState pending = GST_STATE_NULL;
-    const GstStateChangeReturn ret = gst_element_get_state(m_pipeline, &current, &pending, WaitLimit());
+    GstStateChangeReturn ret = GST_STATE_CHANGE_ASYNC;
+    const HRESULT waited = WaitOnPipeline([&](int ms) {
+        ret = gst_element_get_state(
+            m_pipeline, &current, &pending, static_cast<GstClockTime>(ms) * GST_MSECOND);
+        if (ret != GST_STATE_CHANGE_ASYNC)
+            return S_OK;
+        // A pipeline that reported an error is not waited for any longer.
+        std::lock_guard lock(m_shared->mutex);
+        return FAILED(m_shared->error) ? S_OK : VFW_E_TIMEOUT;
+    });
     HRESULT error = S_OK;
     {
         std::lock_guard lock(m_shared->mutex);
         error = m_shared->error;
     }
-    if (FAILED(error))
+    if (waited == E_ABORT)
+        m_commitResult = E_ABORT;
+    else if (FAILED(error))
         m_commitResult = error;
     else if (ret == GST_STATE_CHANGE_FAILURE)
         m_commitResult = E_FAIL;
@@ -373,7 +425,8 @@ HRESULT FilterGraph::StopWhenReady()
     if (FAILED(hr))
         return hr;
     m_state = FilterState::Stopped;
-    const GstStateChangeReturn ret = gst_element_get_state(m_pipeline, nullptr, nullptr, WaitLimit());
+    const GstStateChangeReturn ret = gst_element_get_state(
+        m_pipeline, nullptr, nullptr, static_cast<GstClockTime>(WaitLimitMs()) * GST_MSECOND);
     if (ret == GST_STATE_CHANGE_FAILURE)
         return E_FAIL;
     return ret == GST_STATE_CHANGE_ASYNC ? S_FALSE : S_OK;
@@ -404,7 +457,7 @@ HRESULT FilterGraph::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, lo
     std::unique_lock lock(m_shared->mutex);
     if (m_shared->events.empty() && timeoutMs != 0) {
         // An endless wait would hang the user interface: it is bounded like every other wait.
-        const long limit = timeoutMs < 0 ? MediaSettings::WaitLimitMs() : timeoutMs;
+        const long limit = timeoutMs < 0 ? WaitLimitMs() : timeoutMs;
         m_shared->wake.wait_for(
             lock, std::chrono::milliseconds(limit), [&] { return !m_shared->events.empty(); });
     }

@@ -12,6 +12,7 @@
 #include "platform/media/MediaObject.h"
 #include "platform/media/MediaSeeking.h"
 #include "platform/media/SeekChoice.h"
+#include "platform/media/WaitPolicy.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,8 +55,18 @@ public:
 
     // The graph's pipeline stops and is freed on a teardown thread without its owner waiting
     // for it when the graph goes: for a graph let go while the user waits on something else
-    // (the single view's, while a grid opens its panes).
-    void TearDownInBackground() { m_waitForTeardown = false; }
+    // (the single view's, while a grid opens its panes; a grid's panes, while the next layout
+    // comes up). The heap is trimmed right after, or, with trimWhenQuiet, in one trim with the
+    // others once things are quiet (for graphs that go many at once: see HeapTrimmer).
+    void TearDownInBackground(bool trimWhenQuiet = false)
+    {
+        m_waitForTeardown = false;
+        m_trimWhenQuiet = trimWhenQuiet;
+    }
+
+    // How the graph waits on its pipeline while the file opens (see WaitPolicy); the default is
+    // the media setting's limit, counted from the start of each wait.
+    void SetWaitPolicy(WaitPolicy policy) { m_waitPolicy = std::move(policy); }
 
     // GraphBuilder
     HRESULT AddFilter(const std::shared_ptr<Filter>& filter, const QString& name) override;
@@ -104,6 +115,13 @@ public:
 
 private:
     bool m_waitForTeardown = true;
+    bool m_trimWhenQuiet = false;
+    WaitPolicy m_waitPolicy;
+    int WaitLimitMs() const;
+    // Waits on the pipeline by the wait policy: step waits at most the milliseconds it is given and
+    // returns VFW_E_TIMEOUT while what it waits for has not come. The wait's result: step's, or
+    // VFW_E_TIMEOUT once the limit ran out, or E_ABORT when interrupted.
+    template <typename Step> HRESULT WaitOnPipeline(Step step);
     HRESULT EnsureCommitted();
     HRESULT SetPipelineState(int gstState);
     HRESULT MediaDuration(LONGLONG* duration);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -85,6 +86,22 @@ GstElement* MakeVideoChain(QSize size)
     return gstutil::MakeSinkBin(nullptr, { convert, scale, filter, sink });
 }
 
+// How long one wait of a grab that can be stopped lasts before it looks at its stop again.
+constexpr std::chrono::milliseconds kStopStep { 50 };
+
+bool Stopped(const FrameGrabOptions& options)
+{
+    return options.stop && options.stop->load();
+}
+
+// A wait of at most `left`, in steps when the grab can be stopped.
+GstClockTime WaitStep(const FrameGrabOptions& options, std::chrono::nanoseconds left)
+{
+    if (options.stop)
+        left = std::min<std::chrono::nanoseconds>(left, kStopStep);
+    return static_cast<GstClockTime>(left.count());
+}
+
 } // namespace
 
 QImage GrabFirstFrame(const QString& path, const FrameGrabOptions& options, FrameGrabStatus* status)
@@ -138,16 +155,18 @@ QImage GrabFrameAt(
         // Paused means prerolled: the video sink holds the first frame.
         bool done = false;
         while (!done) {
+            if (Stopped(options))
+                break;
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 deadline - std::chrono::steady_clock::now());
-            GstMessage* msg = left.count() <= 0
-                ? nullptr
-                : gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(left.count()),
-                    static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-            if (!msg) {
+            if (left.count() <= 0) {
                 timedOut = true;
                 break;
             }
+            GstMessage* msg = gst_bus_timed_pop_filtered(bus, WaitStep(options, left),
+                static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+            if (!msg)
+                continue;
             if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE && state.videoLinked && time >= 0) {
                 // Prerolled on the first frame: now the one asked for. A milliseconds past its
                 // start is inside the frame whatever the rounding of its time stamp.
@@ -163,12 +182,17 @@ QImage GrabFrameAt(
                 GstElement* sink = gst_bin_get_by_name(GST_BIN(state.videoChain), "grab");
                 // After a flushing seek the pipeline may tell it is done a moment before the
                 // sink holds its new preroll frame: wait for it within what is left of the time.
-                const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    deadline - std::chrono::steady_clock::now());
-                const GstClockTime wait = rest.count() > 0 ? static_cast<GstClockTime>(rest.count()) : 0;
-                if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), wait)) {
-                    image = CopyFrame(sample);
-                    gst_sample_unref(sample);
+                for (;;) {
+                    const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        deadline - std::chrono::steady_clock::now());
+                    GstSample* sample = gst_app_sink_try_pull_preroll(
+                        GST_APP_SINK(sink), rest.count() > 0 ? WaitStep(options, rest) : 0);
+                    if (sample) {
+                        image = CopyFrame(sample);
+                        gst_sample_unref(sample);
+                    }
+                    if (sample || rest.count() <= 0 || Stopped(options))
+                        break;
                 }
                 gst_object_unref(sink);
             }

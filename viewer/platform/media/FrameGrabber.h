@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 namespace platform::media
 {
 
@@ -15,6 +17,9 @@ struct FrameGrabOptions {
     QSize size { 32, 32 }; // the picture is stretched to exactly this size; empty: its own size
     int timeoutMs = 10000; // the whole grab, from opening the file to the picture
     int decoderThreads = 1; // per grab; callers run several grabs side by side
+    // When set, the grab ends soon after it turns true, with no picture (its worker was asked to
+    // stop: the program is ending).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 enum class FrameGrabStatus {

@@ -1,12 +1,14 @@
 #pragma once
 // State shared between a graph (user-interface thread) and GStreamer's threads: the event queue,
-// the first error and the wake-up for bounded waits. Internal to the media layer.
+// the first error, the wake-up for bounded waits and a count of the pipeline's progress (what
+// moved in it: buffers, plugged elements, messages). Internal to the media layer.
 
 #include "platform/media/MediaTypes.h"
 #include "platform/media/NotifyChannel.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,7 @@ struct GraphShared {
     HRESULT error = S_OK; // first error the pipeline reported
     std::shared_ptr<NotifyChannel> notify;
     std::atomic<int> decoderThreads { 0 };
+    std::atomic<std::uint64_t> progress { 0 };
 
     void PushEvent(const GraphEvent& event)
     {

@@ -38,24 +38,38 @@ WorkerThreads::~WorkerThreads()
     {
         std::lock_guard lock(m_mutex);
         shutDown = m_shutDown;
+        // No new workers from here on (a teardown that ends meanwhile may ask for one).
+        m_shutDown = true;
     }
     RequestStop();
     // After Shutdown the process is ending: what is let go on the way out gets a short while, and
     // a thread still caught after it is left running rather than waited for without end.
     if (shutDown)
         JoinAll(kLastWait);
-    std::list<Entry> entries;
-    {
-        std::lock_guard lock(m_mutex);
-        entries.swap(m_entries);
-    }
-    for (Entry& entry : entries) {
-        if (!entry.thread.joinable())
-            continue;
-        if (shutDown && !*entry.done)
-            entry.thread.detach();
-        else
-            entry.thread.join();
+    // Threads joined here may still hand a teardown over: joined in turn until none is left.
+    for (;;) {
+        std::list<Entry> entries;
+        {
+            std::lock_guard lock(m_mutex);
+            entries.swap(m_entries);
+            if (m_finishedLast.joinable())
+                entries.push_back({ std::move(m_finishedLast), std::make_shared<bool>(true), nullptr });
+        }
+        if (entries.empty())
+            break;
+        for (Entry& entry : entries) {
+            if (!entry.thread.joinable())
+                continue;
+            bool done = false;
+            {
+                std::lock_guard lock(m_mutex);
+                done = *entry.done;
+            }
+            if (shutDown && !done)
+                entry.thread.detach();
+            else
+                entry.thread.join();
+        }
     }
 }
 
@@ -71,6 +85,8 @@ void WorkerThreads::Signal(WorkerStop::State& state)
 void WorkerThreads::JoinFinished(std::unique_lock<std::mutex>& lock)
 {
     std::vector<std::thread> finished;
+    if (m_finishedLast.joinable())
+        finished.push_back(std::move(m_finishedLast));
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (*it->done) {
             finished.push_back(std::move(it->thread));
@@ -98,11 +114,25 @@ WorkerThreads::Entry& WorkerThreads::Launch(
                              // thread still counts as running: whoever waits for it to finish
                              // may destroy what those objects use.
                              work = nullptr;
+                             std::thread before;
                              {
                                  std::lock_guard finished(m_mutex);
                                  *done = true;
+                                 // The thread leaves the list and is joined by the next one that
+                                 // finishes, joining the one before it: a finished thread does
+                                 // not keep its stack until somebody starts or waits for work.
+                                 for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                                     if (it->done == done) {
+                                         before = std::move(m_finishedLast);
+                                         m_finishedLast = std::move(it->thread);
+                                         m_entries.erase(it);
+                                         break;
+                                     }
+                                 }
                              }
                              m_finished.notify_all();
+                             if (before.joinable())
+                                 before.join();
                          }),
         done, stop });
     return m_entries.back();

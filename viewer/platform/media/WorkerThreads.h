@@ -60,7 +60,7 @@ public:
     WorkerThreads& operator=(const WorkerThreads&) = delete;
 
     // Starts work on a thread of its own and returns at once. False (and work is dropped
-    // unrun) once Shutdown has begun.
+    // unrun) once Shutdown has begun or the owner is going.
     bool Start(std::function<void(const WorkerStop&)> work);
     // Runs work on a thread of its own and waits at most `wait` for it. True when it finished
     // within the wait (its thread is joined then). Teardowns still run after Shutdown: what is
@@ -95,6 +95,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     std::list<Entry> m_entries;
+    std::thread m_finishedLast; // finished, left the list, joined by the next that finishes
     bool m_shutDown = false;
     static constexpr std::chrono::milliseconds kLastWait { 1000 };
 };

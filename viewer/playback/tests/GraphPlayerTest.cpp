@@ -19,8 +19,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace platform::media;
@@ -838,6 +840,42 @@ TEST(GraphPlayer, DamagedAudioIndexKeepsTheFiguresOfTheVideo)
     EXPECT_EQ(player.GetFrameCount(), 500);
     EXPECT_EQ(player.GetFrameTime(), 400000);
     EXPECT_EQ(player.GetDuration(), 200000000);
+}
+
+// A player opened by a worker touches no widget there: it places its picture in the area it was
+// given (a compact one decodes even its first frame to that size) and notifies nobody; attached on
+// the user-interface thread, it draws into its window and tells it its events.
+TEST(GraphPlayer, ADetachedPlayerOpensWithoutItsWindowAndIsAttachedAfterwards)
+{
+    OwnerWidget owner;
+    CGraphPlayer& player = owner.player;
+    player.SetCompactDecoding(TRUE);
+    player.SetBorderInset(TRUE);
+    player.DetachFromWindow(QRect(0, 0, 164, 124));
+    HRESULT opened = E_UNEXPECTED;
+    std::thread worker([&] { opened = player.OpenMedia(TestVideo(Spec("avi"))); });
+    worker.join();
+    ASSERT_EQ(opened, S_OK);
+    // The frame the open prerolled on.
+    QSize kept;
+    ASSERT_EQ(player.GetWindowlessControl()->GetNativeVideoSize(&kept), S_OK);
+    EXPECT_EQ(kept, QSize(160, 120));
+    ASSERT_EQ(player.SeekToFrame(73), S_OK);
+    ASSERT_EQ(player.WaitUntilSettled(10000), S_OK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.notifications, 0);
+
+    player.AttachToWindow(&owner, &owner, WM_GRAPHNOTIFY);
+    QRect placed;
+    ASSERT_EQ(player.PlaceVideo(nullptr), S_OK);
+    ASSERT_EQ(player.GetWindowlessControl()->GetVideoPosition(nullptr, &placed), S_OK);
+    EXPECT_EQ(placed, owner.rect().adjusted(2, 2, -2, -2));
+    EXPECT_EQ(ShownFrame(player), 73);
+    ASSERT_TRUE(SUCCEEDED(player.Run()));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::find(owner.events.begin(), owner.events.end(), EC_COMPLETE) != owner.events.end();
+    }));
+    EXPECT_GT(owner.notifications, 0);
 }
 
 TEST(GraphPlayer, DamagedIndexThatHidesThePictureFailsTheOpen)

@@ -4,10 +4,15 @@
 
 #include "playback/MultiPlayView.h"
 #include "FakeMainFrame.h"
+#include "FileGate.h"
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
+#include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
+#include "platform/media/ClassRegistry.h"
 #include "platform/media/FrameGrabber.h"
+#include "platform/media/VideoRenderer.h"
+#include "platform/media/WorkerThreads.h"
 #include "platform/media/tests/TestVideos.h"
 #include "playback/BitmapButton.h"
 #include "playback/CapturedFrame.h"
@@ -15,9 +20,12 @@
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
 #include "testing/GridPanes.h"
+#include "testing/TestEnv.h"
+#include "testing/TestFiles.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -25,11 +33,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+using platform::media::WorkerThreads;
 using quorvel_test::ReadFrameIndex;
 using quorvel_test::TestVideo;
 using quorvel_test::VideoSpec;
@@ -45,6 +57,8 @@ VideoSpec Recording(int frames)
     spec.height = 240;
     return spec;
 }
+
+using WaitLimit = ScopedMediaWaitLimit;
 
 // Records the rows the video view asks the list to open.
 class FakeList : public IContentListView
@@ -97,6 +111,10 @@ protected:
         frame.contentList = &list;
         frame.show();
     }
+
+    // Panes given up while they opened are still on their workers' hands: their opens come back
+    // before the next test, never after the test program's event loop is gone.
+    void TearDown() override { EXPECT_TRUE(quorvel_test::WaitForWorkers()); }
 
     // Opens a recording of `frames` frames in the single layout at `position`.
     void Open(int frames, LONGLONG position = 0)
@@ -681,19 +699,307 @@ TEST_F(GridTest, GridChangedOrClosedWhilePanesOpen)
     }
 }
 
-// A video view destroyed while its panes open (the window closing) waits for their workers and
-// leaves nothing running that reaches a pane.
+// A video view destroyed while its panes open (the window closing) goes at once, without waiting
+// for their workers, whose files here cannot be read meanwhile; what the workers hand back later
+// finds no pane, and their players are let go without harm.
 TEST_F(GridTest, ViewDestroyedWhilePanesOpen)
 {
     Open(1000, 100);
+    WaitLimit limit(60000); // the workers' own waits do not end meanwhile
+    quorvel_test::FileGate gate;
+    gate.Close();
+    gate.Reach(true);
     view->SetLayout(TRUE, 25, FALSE);
     ASSERT_EQ(view->OpeningPaneCount(), 25);
+    ASSERT_TRUE(gate.WaitForReads(25));
     frame.mediaPlayView = nullptr;
     delete view;
     view = nullptr;
-    // Events the workers posted meanwhile find nobody.
+    // Back while every file was still held: nothing waited for the workers.
+    EXPECT_EQ(gate.TimedOut(), 0);
+    EXPECT_GT(WorkerThreads::Instance().Running(), 0);
+    gate.Open();
+    // What the workers hand back meanwhile finds nobody; the players they opened go on this
+    // thread, their pipelines to the teardown owner.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents();
+            return WorkerThreads::Instance().Running() == 0;
+        },
+        60000));
     QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+}
+
+// Leaving a grid in any way hands its panes' pipelines to the teardown owner at once: panes whose
+// streaming threads hang in their file hold no layout change, and the new layout is there while
+// the old one still winds down.
+TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
+{
+    enum class Leave { OtherGrid, Single, Close, Reopen, Destroy };
+    for (const Leave leave :
+        { Leave::OtherGrid, Leave::Single, Leave::Close, Leave::Reopen, Leave::Destroy }) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+        if (!view) {
+            view = new CMediaPlayView(&frame.document, &frame);
+            view->setGeometry(0, 0, 640, 480);
+            frame.mediaPlayView = view;
+            view->show();
+        }
+        // Without sound: the seek that moves the panes then reaches each demuxer once, and returns
+        // before the streaming thread goes on to read.
+        VideoSpec spec = Recording(1000);
+        spec.audio = false;
+        frame.document.SetCurrentPath(TestVideo(spec));
+        frame.document.SetCurrentIndex(0);
+        ASSERT_EQ(view->OpenCurrent(), S_OK);
+        MoveFromOutside(100);
+        const qint64 fileSize = QFileInfo(frame.document.GetCurrentPath()).size();
+        // Far longer than leaving a grid takes, far shorter than waiting for four pipelines that
+        // hang: a hang that ends by this bound was waited for.
+        quorvel_test::FileGate gate(std::chrono::seconds(8));
+        gate.Reach(true);
+        view->SetLayout(TRUE, 4, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        gate.Reach(false);
+        ASSERT_EQ(PaneFrames(), Run(100, 4));
+        // Every pane's streaming thread gets caught reading the second half of its file.
+        gate.Close(static_cast<guint64>(fileSize / 2));
+        MoveFromOutside(800);
+        ASSERT_TRUE(gate.WaitForReads(4));
+
+        switch (leave) {
+        case Leave::OtherGrid:
+            view->SetLayout(TRUE, 9, FALSE);
+            break;
+        case Leave::Single:
+            view->SetLayout(FALSE, 1, FALSE);
+            break;
+        case Leave::Close:
+            view->CloseMedia(FALSE);
+            break;
+        case Leave::Reopen:
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            break;
+        case Leave::Destroy:
+            frame.mediaPlayView = nullptr;
+            delete view;
+            view = nullptr;
+            break;
+        }
+        // Back while the old pipelines still hang: none was waited for.
+        EXPECT_EQ(gate.ReadsWaiting(), 4);
+        EXPECT_GE(WorkerThreads::Instance().Running(), 4);
+        switch (leave) {
+        case Leave::OtherGrid:
+            ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+            EXPECT_EQ(PaneFrames(), Run(800, 9));
+            break;
+        case Leave::Single:
+            EXPECT_EQ(Shown(view->GetPlayer()), 800);
+            break;
+        case Leave::Close:
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            break;
+        case Leave::Reopen:
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            break;
+        case Leave::Destroy:
+            break;
+        }
+        EXPECT_EQ(gate.TimedOut(), 0);
+        gate.Open();
+        EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+        if (view) {
+            view->SetLayout(FALSE, 1, FALSE);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return view->findChildren<CMultiPlayView*>().isEmpty(); }, 10000));
+        }
+    }
+}
+
+// Panes whose recording was deleted while they opened, or cut short before, do not open: the user
+// is told once, with the box the list shows for a recording that does not play, after the panes
+// that did open are there; a step of the grid then goes on at once and stops at the failed panes.
+TEST_F(GridTest, PanesThatCannotOpenAreToldOnceAfterTheOthers)
+{
+    struct Case {
+        const char* what;
+        int openFirst; // panes that open before the recording goes
+    } cases[] = { { "deleted while the panes open", 2 }, { "cut short before the grid", 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
+        ASSERT_TRUE(QFile::copy(TestVideo(Recording(1000)), copy));
+        frame.document.SetCurrentPath(copy);
+        frame.document.SetCurrentIndex(0);
+        ASSERT_EQ(view->OpenCurrent(), S_OK);
+        MoveFromOutside(100);
+
+        platform::MessageBoxInterceptor boxes;
+        int openingWhenTold = -1;
+        int openWhenTold = -1;
+        boxes.SetOnShow([&](const platform::MessageBoxRecord&) {
+            openingWhenTold = view->OpeningPaneCount();
+            openWhenTold = 0;
+            for (int i = 0; i < view->GetPaneCount(); ++i)
+                openWhenTold += view->GetPane(i)->GetPlayer()->GetState() != PlayerClosed ? 1 : 0;
+        });
+        quorvel_test::FileGate gate;
+        if (c.openFirst > 0) {
+            gate.HoldBuilds();
+            gate.Reach(true);
+        } else {
+            ASSERT_TRUE(QFile::resize(copy, 2048));
+        }
+        view->SetLayout(TRUE, 4, FALSE);
+        if (c.openFirst > 0) {
+            ASSERT_TRUE(gate.WaitForBuilds(4));
+            gate.LetBuildsThrough(c.openFirst);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->OpeningPaneCount() == 4 - c.openFirst; }, 30000));
+            ASSERT_TRUE(QFile::remove(copy));
+            gate.LetBuildsThrough(4 - c.openFirst);
+        }
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 10000));
+        QTest::qWait(0);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QStringLiteral(u"재생할 수 없는 형식의 미디어 입니다."));
+        EXPECT_EQ(boxes.Last().caption, platform::AppMessageCaption());
+        EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Information);
+        EXPECT_EQ(openingWhenTold, 0);
+        EXPECT_EQ(openWhenTold, c.openFirst);
+        EXPECT_EQ(gate.TimedOut(), 0);
+
+        // The step goes at once (it waits for no pane) and the failed panes stop grid play.
+        EXPECT_NE(view->StartPlayback(), CMediaPlayView::kStepPending);
+        EXPECT_FALSE(view->IsTimerRunning());
+        EXPECT_EQ(boxes.Count(), 1);
+        view->SetLayout(FALSE, 1, FALSE);
+    }
+}
+
+namespace
+{
+
+// A video renderer that tells on which thread it goes.
+struct RendererEnds {
+    std::atomic<int> made { 0 };
+    std::atomic<int> endedOnInterfaceThread { 0 };
+    std::atomic<int> endedElsewhere { 0 };
+};
+
+class TellingRenderer : public platform::media::VideoRenderer
+{
+public:
+    explicit TellingRenderer(std::shared_ptr<RendererEnds> ends)
+        : m_ends(std::move(ends))
+    {
+        ++m_ends->made;
+    }
+    ~TellingRenderer() override
+    {
+        ++(QThread::currentThread() == qApp->thread() ? m_ends->endedOnInterfaceThread
+                                                      : m_ends->endedElsewhere);
+    }
+
+private:
+    std::shared_ptr<RendererEnds> m_ends;
+};
+
+} // namespace
+
+// A pane whose open fails once its graph is built (a recording whose index lists frames it does
+// not hold: its streams are known and its renderer made, and then it ends before its first
+// picture) hands its player back from the worker: the renderer, whose notifications run on the
+// user-interface thread, goes on that thread too.
+TEST_F(GridTest, PanesThatFailOnceTheirGraphIsBuiltLetItGoOnTheInterfaceThread)
+{
+    VideoSpec spec = Recording(10);
+    spec.audio = false;
+    spec.container = QStringLiteral("mp4");
+    spec.truncate = 1; // the index in front of the frames, nothing cut
+    const QByteArray good = testfiles::ReadAllOrEmpty(TestVideo(spec));
+    const qsizetype frames = good.indexOf("mdat");
+    ASSERT_GT(frames, good.indexOf("moov"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("header-only.mp4"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(good.left(frames + 4)), frames + 4);
+    }
+    auto ends = std::make_shared<RendererEnds>();
+    auto& registry = platform::media::ClassRegistry::Instance();
+    registry.Register(platform::media::CLSID_VideoMixingRenderer,
+        [ends] { return std::make_shared<TellingRenderer>(ends); });
+    struct Restore {
+        ~Restore()
+        {
+            platform::media::ClassRegistry::Instance().Register(platform::media::CLSID_VideoMixingRenderer,
+                [] { return std::make_shared<platform::media::VideoRenderer>(); });
+        }
+    } restore;
+
+    platform::MessageBoxInterceptor boxes;
+    frame.document.SetCurrentPath(path);
+    frame.document.SetCurrentIndex(0);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+    QTest::qWait(0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed) << i;
+    EXPECT_EQ(ends->made, 4);
+    EXPECT_EQ(ends->endedOnInterfaceThread, 4);
+    EXPECT_EQ(ends->endedElsewhere, 0);
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+// A pane's worker reads no setting (at the program's end the settings may be gone while it still
+// runs): it works with what the user-interface thread read when the grid was built, whatever the
+// setting says by the time the worker gets to it.
+TEST_F(GridTest, PaneWorkersUseTheSettingsReadBeforeTheyStarted)
+{
+    Open(1000, 100);
+    WaitLimit generous(60000);
+    quorvel_test::FileGate gate;
+    gate.HoldBuilds();
+    gate.Reach(true);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(gate.WaitForBuilds(4));
+    {
+        WaitLimit tiny(1);
+        gate.LetBuildsThrough(4);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+    }
+    gate.Reach(false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed) << i;
+    EXPECT_EQ(PaneFrames(), Run(100, 4));
+    EXPECT_EQ(gate.TimedOut(), 0);
+}
+
+// On a machine so slow that opening a pane takes longer than the wait limit, the panes still open
+// while their files are read: a pipeline that moves is not given up.
+TEST_F(GridTest, PanesOpeningSlowlyAreNotGivenUp)
+{
+    Open(1000, 100);
+    platform::MessageBoxInterceptor boxes;
+    WaitLimit limit(300);
+    quorvel_test::FileGate gate;
+    gate.SetDelay(std::chrono::milliseconds(60));
+    gate.Reach(true);
+    view->SetLayout(TRUE, 4, FALSE);
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view, 60000));
+    gate.Reach(false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed) << i;
+    EXPECT_EQ(PaneFrames(), Run(100, 4));
+    QTest::qWait(0);
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 namespace

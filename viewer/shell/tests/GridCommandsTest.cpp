@@ -39,7 +39,8 @@ TEST(GridCommands, NeedARecordingAndBuildTheGridOfTheirSize)
         EXPECT_FALSE(video->IsMultiView());
     }
 
-    // A current recording (here one that cannot be played: the panes stay closed).
+    // A current recording (here one that cannot be played: the panes stay closed, and each grid
+    // says so once, after its panes have all answered).
     doc.SetCurrentIndex(0);
     doc.SetCurrentPath(QStringLiteral("/nonexistent/clip.avi"));
     platform::MessageBoxInterceptor boxes;
@@ -52,6 +53,7 @@ TEST(GridCommands, NeedARecordingAndBuildTheGridOfTheirSize)
         { &CMainFrame::OnMultiView16, 16 },
         { &CMainFrame::OnMultiView25, 25 },
     };
+    int told = 0;
     for (const auto& c : cases) {
         (frame.*c.command)();
         ASSERT_TRUE(quorvel_test::WaitForPanes(video)) << c.panes;
@@ -59,6 +61,11 @@ TEST(GridCommands, NeedARecordingAndBuildTheGridOfTheirSize)
         EXPECT_EQ(video->GetPaneCount(), c.panes);
         EXPECT_NO_THROW(video->GetPane(c.panes - 1));
         EXPECT_FALSE(frame.GetProgressViewer()->isVisible());
+        ++told;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Count() >= told; }, 10000)) << c.panes;
+        EXPECT_EQ(boxes.Last().text, QString::fromUtf8("재생할 수 없는 형식의 미디어 입니다.")) << c.panes;
     }
-    EXPECT_EQ(boxes.Count(), 0);
+    // Once per grid, not once per pane.
+    QTest::qWait(200);
+    EXPECT_EQ(boxes.Count(), told);
 }

@@ -126,6 +126,28 @@ TEST(WorkerThreads, ShutdownRefusesNewWorkAndJoinsThoseThatStop)
     EXPECT_TRUE(tornDown);
 }
 
+// A worker that asks for more work while its owner goes (a teardown that ends then asks for the
+// heap to be trimmed) is refused, and the owner still joins every thread it started.
+TEST(WorkerThreads, AnOwnerThatGoesRefusesWorkAndJoinsWhatItStarted)
+{
+    std::atomic<int> refused { 0 };
+    std::atomic<int> ran { 0 };
+    std::atomic<bool> tornDown { false };
+    {
+        WorkerThreads threads;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(threads.Start([&](const WorkerStop& stop) {
+                stop.WaitFor(60s); // until the owner goes
+                refused += threads.Start([&](const WorkerStop&) { ++ran; }) ? 0 : 1;
+                // What is let go on the way out still goes.
+                threads.Run([&] { tornDown = true; }, 10s);
+            }));
+    }
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(tornDown);
+}
+
 // What a work holds is destroyed on its thread before the thread counts as finished: a wait for
 // the workers that reports none running must not leave their objects still being destroyed.
 TEST(WorkerThreads, AWorkCountsAsRunningUntilWhatItHoldsIsGone)
