@@ -3,6 +3,7 @@
 #include "platform/media/FileSourceBuilder.h"
 #include "platform/media/GstUtil.h"
 #include "platform/media/MediaTypes.h"
+#include "platform/media/WorkerThreads.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/gstvideodecoder.h>
@@ -89,6 +90,7 @@ struct StepWorkerShared {
     std::function<void(LONGLONG)> hook;
 
     // Set by the worker.
+    bool finished = false; // the worker is done with the file and its pipeline
     FrameStepWorker::Options options;
     LONGLONG frameTime = 0;
     std::map<LONGLONG, CachedFrame> cache;
@@ -321,9 +323,10 @@ private:
 class StepLoop
 {
 public:
-    StepLoop(std::shared_ptr<StepWorkerShared> shared, QString path)
+    StepLoop(std::shared_ptr<StepWorkerShared> shared, QString path, const WorkerStop& stop)
         : m_worker(std::move(shared))
         , m_path(std::move(path))
+        , m_stop(stop)
     {
         m_pipe.worker = m_worker;
     }
@@ -433,6 +436,8 @@ private:
 
     bool Closing()
     {
+        if (m_stop.Requested())
+            return true;
         std::lock_guard lock(m_worker->mutex);
         return m_worker->closing;
     }
@@ -489,7 +494,8 @@ private:
             std::vector<CachedFrame> dropped;
             {
                 std::unique_lock lock(m_worker->mutex);
-                if (m_worker->closing || m_worker->failed)
+                // The owner's stop (the program's end) is heard here too, within one wait.
+                if (m_worker->closing || m_worker->failed || m_stop.Requested())
                     return;
                 wanted = m_worker->Wanted();
                 // Frames no longer due leave the cache here; they are freed after the lock.
@@ -653,6 +659,7 @@ private:
 
     std::shared_ptr<StepWorkerShared> m_worker;
     QString m_path;
+    const WorkerStop& m_stop;
     PipelineShared m_pipe;
     GstBus* m_bus = nullptr;
     Converter m_converter;
@@ -661,6 +668,15 @@ private:
     LONGLONG m_seekedTo = 0; // the frame the last seek aimed at (the stream starts at frame 0)
     bool m_atEnd = false;
 };
+
+} // namespace
+
+namespace
+{
+
+// How long Close waits for the worker to let its file go, as long as a graph's owner waits for
+// its pipeline.
+constexpr std::chrono::milliseconds kCloseWait { 3000 };
 
 } // namespace
 
@@ -679,20 +695,34 @@ void FrameStepWorker::Open(const QString& path, LONGLONG frameTime, const Option
     m_shared->options = options;
     m_shared->frameSize = options.frameSize;
     m_shared->frameTime = frameTime > 0 ? frameTime : 0;
-    m_thread = std::thread([shared = m_shared, path] { StepLoop(shared, path).Run(); });
+    const bool started = WorkerThreads::Instance().Start([shared = m_shared, path](const WorkerStop& stop) {
+        StepLoop(shared, path, stop).Run();
+        // Only now, with its pipeline gone: Close may wait for this.
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->finished = true;
+        }
+        shared->wake.notify_all();
+    });
+    if (!started) {
+        // The program is ending: nothing will be decoded.
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->failed = true;
+        m_shared->error = E_ABORT;
+        m_shared->finished = true;
+    }
 }
 
 void FrameStepWorker::Close()
 {
     if (m_shared) {
-        {
-            std::lock_guard lock(m_shared->mutex);
-            m_shared->closing = true;
-        }
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->closing = true;
         m_shared->wake.notify_all();
+        // Usually over at once (the worker hears it within one pull); a pipeline caught in a
+        // broken file is left to the worker owner, which joins it.
+        m_shared->wake.wait_for(lock, kCloseWait, [this] { return m_shared->finished; });
     }
-    if (m_thread.joinable())
-        m_thread.join();
     m_shared.reset();
     m_path.clear();
 }

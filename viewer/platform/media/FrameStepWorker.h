@@ -12,8 +12,9 @@
 //     that frame, keeping the wanted ones, then the group before it, while the view shows the
 //     frames already cached.
 // Take hands out a frame when it is there. Every call of the user-interface side only takes a
-// short lock and returns; nothing there waits on the pipeline. Close (and the destructor) asks the
-// thread to end and joins it.
+// short lock and returns; nothing there waits on the pipeline. The thread is one of the media
+// layer's workers (WorkerThreads): Close (and the destructor) asks it to end and waits a bounded
+// while for it; one caught in a broken file is left to that owner, which joins it.
 //
 // Frames are numbered like the player numbers them: frame n starts at n x frame time.
 
@@ -25,7 +26,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace platform::media
 {
@@ -98,7 +98,6 @@ public:
 
 private:
     std::shared_ptr<StepWorkerShared> m_shared;
-    std::thread m_thread;
     QString m_path;
 };
 

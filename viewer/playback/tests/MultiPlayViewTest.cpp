@@ -4,7 +4,6 @@
 
 #include "playback/MultiPlayView.h"
 #include "FakeMainFrame.h"
-#include "FileGate.h"
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
@@ -19,6 +18,7 @@
 #include "playback/ImageViewer.h"
 #include "playback/MediaPlayView.h"
 #include "playback/PlayControlView.h"
+#include "testing/FileGate.h"
 #include "testing/GridPanes.h"
 #include "testing/TestEnv.h"
 #include "testing/TestFiles.h"

@@ -1,9 +1,12 @@
 // The stepping worker against videos made by tools/videogen, read back by barcode: every r-th
 // frame forward, backward across groups of pictures, the bounds of the file, broken and missing
-// files, a Take that never waits on the decoding thread, and closing while it decodes.
+// files, a Take that never waits on the decoding thread, and closing while it decodes or while its
+// file does not answer.
 
 #include "platform/media/FrameStepWorker.h"
+#include "platform/media/WorkerThreads.h"
 #include "platform/media/tests/TestVideos.h"
+#include "testing/FileGate.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <thread>
 
 using platform::media::FrameStepWorker;
+using platform::media::WorkerThreads;
 using quorvel_test::ReadFrameIndex;
 using quorvel_test::TestVideo;
 using quorvel_test::VideoSpec;
@@ -321,6 +325,34 @@ TEST(FrameStepWorker, ClosesWhileDecoding)
     worker->Aim(60, -1.0);
     std::this_thread::yield();
     worker.reset();
+}
+
+// A worker whose file stops answering (a card pulled, a read caught in a broken file) does not hold
+// the view that closes it: Close comes back while the read still waits, the worker owner still
+// counts the thread, and joins it once the file answers.
+TEST(FrameStepWorker, ClosingDoesNotWaitForAFileThatDoesNotAnswer)
+{
+    const QString path = TestVideo(Mp4(100));
+    ASSERT_FALSE(path.isEmpty());
+    // The threads of the tests before have all been joined: what runs from here is this worker's.
+    ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(60)));
+    quorvel_test::FileGate gate(std::chrono::seconds(120));
+    gate.Close();
+    gate.Reach(true);
+    FrameStepWorker worker;
+    worker.Open(path, kFrameTime25);
+    worker.Aim(5, 1.0);
+    ASSERT_TRUE(gate.WaitForReads(1));
+    EXPECT_EQ(WorkerThreads::Instance().Running(), 1);
+    worker.Close();
+    // Back while the read was still held: nothing waited for the gate.
+    EXPECT_FALSE(worker.IsOpen());
+    EXPECT_EQ(gate.TimedOut(), 0);
+    EXPECT_GE(gate.ReadsWaiting(), 1);
+    EXPECT_EQ(WorkerThreads::Instance().Running(), 1);
+    gate.Open();
+    EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(60)));
+    EXPECT_EQ(gate.TimedOut(), 0);
 }
 
 TEST(FrameStepWorker, TheFrameOnShowIsAtHandAtTheVideosSize)
