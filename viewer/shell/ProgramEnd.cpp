@@ -29,7 +29,7 @@ int Finish(std::unique_ptr<CQuorvelApp> app, int exitCode, std::chrono::millisec
     app.reset();
     const auto until = Clock::now() + workerWait;
     WorkerThreads& threads = WorkerThreads::Instance();
-    bool ended = threads.Shutdown(workerWait);
+    bool ended = threads.Shutdown(workerWait, exitCode);
     if (ended) {
         // Workers that ended meanwhile handed what they made back to this thread (a pane's
         // player opened for nobody): released here, while the application can still take what

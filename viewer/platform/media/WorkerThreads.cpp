@@ -35,42 +35,22 @@ WorkerThreads::WorkerThreads() = default;
 WorkerThreads::~WorkerThreads()
 {
     bool shutDown = false;
+    int exitCode = 0;
     {
         std::lock_guard lock(m_mutex);
         shutDown = m_shutDown;
+        exitCode = m_exitCode;
         // No new workers from here on (a teardown that ends meanwhile may ask for one).
         m_shutDown = true;
     }
     RequestStop();
-    // After Shutdown the process is ending: what is let go on the way out gets a short while, and
-    // a thread still caught after it is left running rather than waited for without end.
-    if (shutDown)
-        JoinAll(kLastWait);
-    // Threads joined here may still hand a teardown over: joined in turn until none is left.
-    for (;;) {
-        std::list<Entry> entries;
-        {
-            std::lock_guard lock(m_mutex);
-            entries.swap(m_entries);
-            if (m_finishedLast.joinable())
-                entries.push_back({ std::move(m_finishedLast), std::make_shared<bool>(true), nullptr });
-        }
-        if (entries.empty())
-            break;
-        for (Entry& entry : entries) {
-            if (!entry.thread.joinable())
-                continue;
-            bool done = false;
-            {
-                std::lock_guard lock(m_mutex);
-                done = *entry.done;
-            }
-            if (shutDown && !done)
-                entry.thread.detach();
-            else
-                entry.thread.join();
-        }
-    }
+    // Teardowns handed over by the threads that end meanwhile are waited for as well.
+    if (JoinAll(shutDown ? kLastWait : kUnplannedEndWait))
+        return;
+    // A thread caught for good: what it uses is about to be destroyed, so the process ends here.
+    std::fprintf(
+        stderr, "%d worker thread(s) still running as their owner goes: the process ends\n", Running());
+    EndProcess(exitCode);
 }
 
 void WorkerThreads::Signal(WorkerStop::State& state)
@@ -187,11 +167,12 @@ void WorkerThreads::RequestStop()
         Signal(*entry.stop);
 }
 
-bool WorkerThreads::Shutdown(std::chrono::milliseconds limit)
+bool WorkerThreads::Shutdown(std::chrono::milliseconds limit, int exitCode)
 {
     {
         std::lock_guard lock(m_mutex);
         m_shutDown = true;
+        m_exitCode = exitCode;
     }
     RequestStop();
     return JoinAll(limit);

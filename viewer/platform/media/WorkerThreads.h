@@ -2,12 +2,12 @@
 // The one owner of the threads the viewer starts: pipelines winding down, grid panes opening,
 // full-size decodes, the map's workers. Each thread is started here, counted while it runs, can
 // be asked to stop, and is joined: finished ones at the next start, the rest when somebody waits
-// for them with a bound or, at the latest, when the owner goes.
+// for them with a bound or, at the latest, when the owner goes. No thread is ever detached.
 //
 // At the program's end Shutdown refuses new work, asks every worker to stop and waits a bounded
 // time. A thread still caught after that (a streaming thread in a broken file, say) is left to
 // the operating system: the program then ends without running the destructors of what that
-// thread may still be using.
+// thread may still be using. The owner's own end does the same with what is still caught then.
 
 #include <atomic>
 #include <chrono>
@@ -53,8 +53,11 @@ public:
     static WorkerThreads& Instance();
 
     WorkerThreads();
-    // Asks what still runs to stop and joins it. After Shutdown it waits a short while only:
-    // what is still running then is left to the operating system.
+    // Refuses new work, asks what still runs to stop and joins it within a bound: a short one after
+    // Shutdown, a generous one otherwise (an owner that goes without the program's end planned,
+    // as in a test program). A thread still running after it is left to the operating system:
+    // the process ends there (EndProcess) with the code given to Shutdown, or with a failure code
+    // when there was none.
     ~WorkerThreads();
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
@@ -76,7 +79,9 @@ public:
     // The program's end: no new work from here on, every worker asked to stop, all joined within
     // `limit`. False when some are still running: they are left to the operating system, and the
     // caller must end the process without running static destructors (see EndProcess).
-    bool Shutdown(std::chrono::milliseconds limit);
+    // `exitCode` is the process's own, for the owner's end should a teardown let go later be
+    // caught then.
+    bool Shutdown(std::chrono::milliseconds limit, int exitCode);
 
     // Ends the process with `code` at once, without the destructors of static objects and
     // without returning through main, after flushing the standard streams.
@@ -97,7 +102,10 @@ private:
     std::list<Entry> m_entries;
     std::thread m_finishedLast; // finished, left the list, joined by the next that finishes
     bool m_shutDown = false;
+    int m_exitCode = kStuckAtOwnersEnd;
     static constexpr std::chrono::milliseconds kLastWait { 1000 };
+    static constexpr std::chrono::milliseconds kUnplannedEndWait { 30000 };
+    static constexpr int kStuckAtOwnersEnd = 70; // EX_SOFTWARE
 };
 
 } // namespace platform::media

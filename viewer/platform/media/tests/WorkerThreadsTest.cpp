@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <future>
 
 #include <sys/wait.h>
@@ -115,7 +116,7 @@ TEST(WorkerThreads, ShutdownRefusesNewWorkAndJoinsThoseThatStop)
         stop.WaitFor(60s);
         ended = true;
     }));
-    EXPECT_TRUE(threads.Shutdown(10s));
+    EXPECT_TRUE(threads.Shutdown(10s, 0));
     EXPECT_TRUE(ended);
     bool ran = false;
     EXPECT_FALSE(threads.Start([&](const WorkerStop&) { ran = true; }));
@@ -188,29 +189,60 @@ TEST(WorkerThreads, AWorkCountsAsRunningUntilWhatItHoldsIsGone)
     EXPECT_EQ(threads.Running(), 0);
 }
 
-// A worker that never hears its stop (a thread caught in a broken file) holds up the program's
-// end only for the bound: the process ends with its own code, in time, with the thread running.
-TEST(WorkerThreads, TheProgramsEndLeavesAStuckWorkerToTheSystem)
+// Runs body in a forked child, which must end the process itself (a child that hangs is ended
+// after 20 s), and returns the child's exit status, or -1 when it did not exit normally.
+int ChildExitStatus(const std::function<void()>& body)
 {
-    const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return -1;
     if (child == 0) {
-        ::alarm(20); // a child that hangs is ended and fails the test
-        auto* threads = new WorkerThreads; // its end is the process's
-        std::promise<void> never;
-        std::shared_future<void> stuck = never.get_future().share();
-        threads->Start([stuck](const WorkerStop&) { stuck.wait(); });
-        const bool all = threads->Shutdown(300ms);
-        WorkerThreads::EndProcess(all ? 1 : 42);
+        ::alarm(20);
+        body();
+        ::_exit(3); // body must not return
     }
     int status = 0;
     pid_t waited = -1;
     do
         waited = ::waitpid(child, &status, 0);
     while (waited < 0 && errno == EINTR);
-    ASSERT_EQ(waited, child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 42);
+    return waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A worker that never hears its stop (a thread caught in a broken file) holds up the program's
+// end only for the bound: the process ends with its own code, in time, with the thread running.
+TEST(WorkerThreads, TheProgramsEndLeavesAStuckWorkerToTheSystem)
+{
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChildExitStatus([] {
+        auto* threads = new WorkerThreads; // its end is the process's
+        std::promise<void> never;
+        std::shared_future<void> stuck = never.get_future().share();
+        threads->Start([stuck](const WorkerStop&) { stuck.wait(); });
+        const bool all = threads->Shutdown(300ms, 42);
+        WorkerThreads::EndProcess(all ? 1 : 42);
+    }),
+        42);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+// A teardown let go after the program's end began (what the application's own end releases) and
+// still caught in its file when the owner goes: the owner does not leave the thread behind while
+// the objects it uses are destroyed, it ends the process there with the program's own code,
+// within its short bound.
+TEST(WorkerThreads, TheOwnersEndEndsTheProcessWhenATeardownIsCaught)
+{
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChildExitStatus([] {
+        auto* threads = new WorkerThreads;
+        if (!threads->Shutdown(300ms, 42))
+            WorkerThreads::EndProcess(2);
+        std::promise<void> never;
+        std::shared_future<void> stuck = never.get_future().share();
+        threads->Run([stuck] { stuck.wait(); }, 1ms);
+        delete threads;
+        WorkerThreads::EndProcess(1); // the owner went with its thread still running
+    }),
+        42);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
