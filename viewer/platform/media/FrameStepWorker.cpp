@@ -87,10 +87,12 @@ struct StepWorkerShared {
     double rate = 0;
     unsigned long long planVersion = 0;
     QSize frameSize;
+    // The test hook has a lock of its own, held while it runs: Close waits for a hook call under
+    // way (only tests set one), never for the pipeline.
+    std::mutex hookMutex;
     std::function<void(LONGLONG)> hook;
 
     // Set by the worker.
-    bool finished = false; // the worker is done with the file and its pipeline
     FrameStepWorker::Options options;
     LONGLONG frameTime = 0;
     std::map<LONGLONG, CachedFrame> cache;
@@ -629,11 +631,9 @@ private:
     void Store(GstSample* sample, LONGLONG index)
     {
         QSize size;
-        std::function<void(LONGLONG)> hook;
         {
             std::lock_guard lock(m_worker->mutex);
             size = m_worker->frameSize;
-            hook = m_worker->hook;
         }
         CachedFrame frame;
         frame.image = m_converter.Convert(sample, size);
@@ -645,8 +645,11 @@ private:
             if (GstBuffer* buffer = gst_sample_get_buffer(sample))
                 bytes += static_cast<qint64>(gst_buffer_get_size(buffer));
         }
-        if (hook)
-            hook(index);
+        {
+            std::lock_guard lock(m_worker->hookMutex);
+            if (m_worker->hook)
+                m_worker->hook(index);
+        }
         {
             std::lock_guard lock(m_worker->mutex);
             m_worker->frameBytes = bytes;
@@ -671,15 +674,6 @@ private:
 
 } // namespace
 
-namespace
-{
-
-// How long Close waits for the worker to let its file go, as long as a graph's owner waits for
-// its pipeline.
-constexpr std::chrono::milliseconds kCloseWait { 3000 };
-
-} // namespace
-
 FrameStepWorker::FrameStepWorker() = default;
 
 FrameStepWorker::~FrameStepWorker()
@@ -695,33 +689,28 @@ void FrameStepWorker::Open(const QString& path, LONGLONG frameTime, const Option
     m_shared->options = options;
     m_shared->frameSize = options.frameSize;
     m_shared->frameTime = frameTime > 0 ? frameTime : 0;
-    const bool started = WorkerThreads::Instance().Start([shared = m_shared, path](const WorkerStop& stop) {
-        StepLoop(shared, path, stop).Run();
-        // Only now, with its pipeline gone: Close may wait for this.
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->finished = true;
-        }
-        shared->wake.notify_all();
-    });
+    const bool started = WorkerThreads::Instance().Start(
+        [shared = m_shared, path](const WorkerStop& stop) { StepLoop(shared, path, stop).Run(); });
     if (!started) {
         // The program is ending: nothing will be decoded.
         std::lock_guard lock(m_shared->mutex);
         m_shared->failed = true;
         m_shared->error = E_ABORT;
-        m_shared->finished = true;
     }
 }
 
 void FrameStepWorker::Close()
 {
     if (m_shared) {
-        std::unique_lock lock(m_shared->mutex);
-        m_shared->closing = true;
+        {
+            std::lock_guard lock(m_shared->mutex);
+            m_shared->closing = true;
+        }
         m_shared->wake.notify_all();
-        // Usually over at once (the worker hears it within one pull); a pipeline caught in a
-        // broken file is left to the worker owner, which joins it.
-        m_shared->wake.wait_for(lock, kCloseWait, [this] { return m_shared->finished; });
+        // The worker winds its pipeline down on its own (the worker owner joins it); only a test
+        // hook must not be called any more once Close has returned.
+        std::lock_guard lock(m_shared->hookMutex);
+        m_shared->hook = nullptr;
     }
     m_shared.reset();
     m_path.clear();
@@ -821,7 +810,7 @@ void FrameStepWorker::SetFrameHook(std::function<void(LONGLONG)> hook)
 {
     if (!m_shared)
         return;
-    std::lock_guard lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->hookMutex);
     m_shared->hook = std::move(hook);
 }
 

@@ -13,8 +13,8 @@
 //     frames already cached.
 // Take hands out a frame when it is there. Every call of the user-interface side only takes a
 // short lock and returns; nothing there waits on the pipeline. The thread is one of the media
-// layer's workers (WorkerThreads): Close (and the destructor) asks it to end and waits a bounded
-// while for it; one caught in a broken file is left to that owner, which joins it.
+// layer's workers (WorkerThreads): Close (and the destructor) asks it to end and returns; the
+// worker winds its pipeline down on its own, and that owner joins it.
 //
 // Frames are numbered like the player numbers them: frame n starts at n x frame time.
 
@@ -92,8 +92,8 @@ public:
     void SetFrameSize(QSize size);
 
     // Test seam: called on the worker thread after each frame that it keeps was converted and
-    // before it goes into the cache, with the frame number. The worker holds none of its locks
-    // meanwhile.
+    // before it goes into the cache, with the frame number. The worker holds none of the locks
+    // the other calls take meanwhile; Close waits for a call under way and no call follows it.
     void SetFrameHook(std::function<void(LONGLONG)> hook);
 
 private:

@@ -308,7 +308,7 @@ TEST(FrameStepWorker, ClosesWhileDecoding)
         FrameStepWorker worker;
         worker.Open(path, kFrameTime25);
         worker.Aim(rate < 0 ? 95 : 5, rate);
-        // Decoding is under way (or the pipeline still starting): closing ends it and joins.
+        // Decoding is under way (or the pipeline still starting): closing ends it.
         worker.Close();
         EXPECT_FALSE(worker.IsOpen());
         EXPECT_EQ(worker.Take(95, nullptr), Status::Failed);
