@@ -8,6 +8,7 @@
 #include "platform/WinTypes.h"
 
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,13 @@ enum PlayViewState : std::int32_t {
     PlayViewStopped = 2,
     PlayViewClosed = 3, // nothing open
 };
+
+// What the user is told of a recording that does not play: by the list when it opens one, and by
+// a grid whose panes cannot open it.
+inline QString UnplayableMediaMessage()
+{
+    return QString::fromUtf8("재생할 수 없는 형식의 미디어 입니다.");
+}
 
 // The video view as the list, the key table, the graph's panel and the printed report use it.
 // Pane kSingleView is the single view's own player; 0.. are the grid panes.

@@ -17,9 +17,6 @@
 namespace
 {
 
-// What the list tells when a recording does not open: the same for panes that cannot open it.
-const char* const kUnplayable = "재생할 수 없는 형식의 미디어 입니다.";
-
 int GridSide(int paneCount)
 {
     return paneCount > 0 ? static_cast<int>(std::sqrt(static_cast<double>(paneCount))) : 0;
@@ -125,8 +122,7 @@ void CMediaPlayView::OnPaneOpened(CMultiPlayView* pane, HRESULT hr)
         // that nothing of this pane's or this grid's is on the stack while the box is up.
         m_failedPanes = 0;
         QMetaObject::invokeMethod(
-            this, [this] { platform::ShowAppMessage(this, QString::fromUtf8(kUnplayable)); },
-            Qt::QueuedConnection);
+            this, [this] { platform::ShowAppMessage(this, UnplayableMediaMessage()); }, Qt::QueuedConnection);
     }
     if (!m_gridProgress)
         return;

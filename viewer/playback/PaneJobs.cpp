@@ -25,7 +25,7 @@ PaneJobs::OriginalGrabber& GrabberSlot()
 }
 
 // The grabber a test set, or none for the default.
-PaneJobs::OriginalGrabber SetGrabber()
+PaneJobs::OriginalGrabber TestGrabber()
 {
     std::lock_guard lock(g_grabberMutex);
     return GrabberSlot();
@@ -146,21 +146,21 @@ void PaneJobs::Open(std::unique_ptr<CGraphPlayer> player, OpenRequest request, O
     job->player->DetachFromWindow(job->request.area);
     m_open = job;
     const std::weak_ptr<PaneJobs*> token = m_token;
-    const bool started
-        = WorkerThreads::Instance().Start([job, token, opened](const WorkerStop& stop) mutable {
-              const std::shared_ptr<std::atomic<bool>> cancelled = job->cancelled;
-              job->result = RunOpen(*job->player, job->request,
-                  [cancelled, stop] { return cancelled->load() || stop.Requested(); });
-              Hand([token, back = std::make_shared<HandBack>(job), opened = std::move(opened)] {
-                  FinishOpen(token, back->job, opened);
-              });
-          });
-    if (!started) {
-        // The program is ending: the open fails without a worker, and its player goes here.
-        job->result = E_ABORT;
+    auto handBack = [token, job, opened = std::move(opened)]() mutable {
         Hand([token, back = std::make_shared<HandBack>(job), opened = std::move(opened)] {
             FinishOpen(token, back->job, opened);
         });
+    };
+    const bool started = WorkerThreads::Instance().Start([job, handBack](const WorkerStop& stop) mutable {
+        const std::shared_ptr<std::atomic<bool>> cancelled = job->cancelled;
+        job->result = RunOpen(
+            *job->player, job->request, [cancelled, stop] { return cancelled->load() || stop.Requested(); });
+        handBack();
+    });
+    if (!started) {
+        // The program is ending: the open fails without a worker, and its player goes here.
+        job->result = E_ABORT;
+        handBack();
     }
 }
 
@@ -193,7 +193,7 @@ void PaneJobs::DecodeOriginal(const QString& path, long long time, std::function
     };
     // The time limit is read here, not on the worker.
     const bool started = WorkerThreads::Instance().Start(
-        [path, time, deliver, decoded, grabber = SetGrabber(),
+        [path, time, deliver, decoded, grabber = TestGrabber(),
             limit = platform::media::MediaSettings::WaitLimitMs()](const WorkerStop& stop) {
             Hand(deliver(decoded, grabber ? grabber(path, time) : GrabOriginal(path, time, limit, stop)));
         });

@@ -359,7 +359,7 @@ void CContentListView::OpenContent(int index)
             break;
         ShowProgress(0, false);
         HideProgress();
-        platform::ShowAppMessage(this, MessageText(u"재생할 수 없는 형식의 미디어 입니다."));
+        platform::ShowAppMessage(this, UnplayableMediaMessage());
         // The recording that was open before gets one more try; if that fails as well, nothing
         // stays open (never a loop between two broken files).
         if (fellBack || previous < 0 || previous == row || previous >= paths.size()) {

@@ -114,6 +114,13 @@ constexpr int kWaitSliceMs = 50;
 
 } // namespace
 
+void FilterGraph::SetWaitPolicy(WaitPolicy policy)
+{
+    m_waitPolicy = std::move(policy);
+    // Only a wait that counts progress needs the count (set before the source is built).
+    m_shared->countProgress = m_waitPolicy.fromLastProgress;
+}
+
 int FilterGraph::WaitLimitMs() const
 {
     return m_waitPolicy.limitMs > 0 ? m_waitPolicy.limitMs : MediaSettings::WaitLimitMs();

@@ -66,7 +66,7 @@ public:
 
     // How the graph waits on its pipeline while the file opens (see WaitPolicy); the default is
     // the media setting's limit, counted from the start of each wait.
-    void SetWaitPolicy(WaitPolicy policy) { m_waitPolicy = std::move(policy); }
+    void SetWaitPolicy(WaitPolicy policy);
 
     // GraphBuilder
     HRESULT AddFilter(const std::shared_ptr<Filter>& filter, const QString& name) override;

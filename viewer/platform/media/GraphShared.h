@@ -30,6 +30,9 @@ struct GraphShared {
     std::shared_ptr<NotifyChannel> notify;
     std::atomic<int> decoderThreads { 0 };
     std::atomic<std::uint64_t> progress { 0 };
+    // Whether the file's chain counts its buffers into progress: set by the graph before it
+    // builds a source, for waits that count from the last progress only.
+    bool countProgress = false;
 
     void PushEvent(const GraphEvent& event)
     {

@@ -94,7 +94,8 @@ HRESULT SourceFilter::Build()
     FileSourceOptions options;
     options.decoderThreads = m_shared->decoderThreads.load();
     // The graph's waits while the file opens tell a slow file from a stuck one by this count.
-    options.progress = std::shared_ptr<std::atomic<std::uint64_t>>(m_shared, &m_shared->progress);
+    if (m_shared->countProgress)
+        options.progress = std::shared_ptr<std::atomic<std::uint64_t>>(m_shared, &m_shared->progress);
     // Each stream is held at its pad until the graph is complete; a late one, after the streams
     // were counted or released, goes at the clock's pace to a sink of its own.
     options.onPad = [shared = m_sourceShared, pipeline = m_pipeline](GstPad* pad) {
