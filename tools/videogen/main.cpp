@@ -3,11 +3,12 @@
 // without a shell; the output path is handed to it as one argument.
 //
 //   videogen --out FILE --container avi|mp4 [--fps 25|29.97] [--frames N] [--size WxH]
-//            [--no-audio] [--audio-only] [--truncate FRACTION] [--h264]
+//            [--no-audio] [--audio-only] [--truncate FRACTION] [--h264 [--gop N] [--bframes N]]
 //   videogen --out FILE --random BYTES [--seed N]
 //
 // avi: MJPEG video, 16-bit PCM audio; with --h264, H.264 without B-frames (a keyframe every 30
-// frames), as recorders write it. mp4: H.264 (a keyframe every 30 frames, B-frames), AAC.
+// frames), as recorders write it; --gop and --bframes set the keyframe interval and the B-frames
+// between reference frames of such a file. mp4: H.264 (a keyframe every 30 frames, B-frames), AAC.
 // --truncate keeps only the first FRACTION of the file's bytes (mp4 then has its index in front,
 // so the cut file still opens but claims more than it holds).
 // The file appears under its name only when complete (written to a temporary name first).
@@ -42,6 +43,8 @@ struct Options {
     bool audio = true;
     bool video = true;
     bool h264 = false; // H.264 in an AVI
+    int gop = 30; // its keyframe interval
+    int bframes = 0; // its B-frames
     double truncate = 0;
     long long randomBytes = -1;
     unsigned seed = 1;
@@ -52,7 +55,8 @@ struct Options {
     std::fprintf(stderr, "videogen: %s\n", why);
     std::fprintf(stderr,
         "usage: videogen --out FILE --container avi|mp4 [--fps 25|29.97] [--frames N]\n"
-        "                [--size WxH] [--no-audio] [--audio-only] [--truncate FRACTION] [--h264]\n"
+        "                [--size WxH] [--no-audio] [--audio-only] [--truncate FRACTION]\n"
+        "                [--h264 [--gop N] [--bframes N]]\n"
         "       videogen --out FILE --random BYTES [--seed N]\n");
     std::exit(2);
 }
@@ -85,6 +89,10 @@ Options Parse(int argc, char** argv)
             o.video = false;
         else if (a == "--h264")
             o.h264 = true;
+        else if (a == "--gop")
+            o.gop = std::atoi(next().c_str());
+        else if (a == "--bframes")
+            o.bframes = std::atoi(next().c_str());
         else if (a == "--truncate")
             o.truncate = std::strtod(next().c_str(), nullptr);
         else if (a == "--random")
@@ -104,6 +112,8 @@ Options Parse(int argc, char** argv)
         Usage("bad frame count or size");
     if (!o.audio && !o.video)
         Usage("nothing to write");
+    if (o.gop < 1 || o.gop > 600 || o.bframes < 0 || o.bframes > 4)
+        Usage("bad --gop or --bframes");
     return o;
 }
 
@@ -139,8 +149,9 @@ bool RunFfmpeg(const Options& o, const std::string& path)
     if (o.video) {
         if (o.container == "avi" && o.h264)
             args.insert(args.end(),
-                { "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "30", "-keyint_min",
-                    "30", "-sc_threshold", "0", "-bf", "0", "-threads", "2" });
+                { "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g",
+                    std::to_string(o.gop), "-keyint_min", std::to_string(o.gop), "-sc_threshold", "0", "-bf",
+                    std::to_string(o.bframes), "-threads", "2" });
         else if (o.container == "avi")
             args.insert(args.end(), { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "4" });
         else

@@ -1,6 +1,7 @@
 #include "platform/media/FileSourceBuilder.h"
 
 #include "platform/media/GstUtil.h"
+#include "platform/media/RepairedAviSource.h"
 
 #include <QFile>
 
@@ -106,7 +107,11 @@ GstElement* FileSourceBuilder::Build(
     if (!pipeline || path.isEmpty())
         return nullptr;
     gstutil::EnsureInitialised();
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    // An AVI whose index cannot be trusted (the one a power loss leaves) is read through an index
+    // rebuilt from its chunks, so that every seek starts decoding at a true key frame.
+    std::shared_ptr<const AviRepair> repair = RepairedAviSource::RepairFor(path);
+    GstElement* source = repair ? RepairedAviSource::Make(path, std::move(repair))
+                                : gst_element_factory_make("filesrc", nullptr);
     GstElement* chain = gst_element_factory_make(
         options.chain == FileSourceOptions::Chain::Parse ? "parsebin" : "decodebin", nullptr);
     if (!source || !chain) {
@@ -116,7 +121,8 @@ GstElement* FileSourceBuilder::Build(
             gst_object_unref(chain);
         return nullptr;
     }
-    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "location"))
+        g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
     gst_bin_add_many(GST_BIN(pipeline), source, chain, nullptr);
     if (!gst_element_link(source, chain)) {
         gst_bin_remove_many(GST_BIN(pipeline), source, chain, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Opens a user's file in a pipeline, the one way every pipeline of the media layer does it:
-// filesrc (the path as a property, never part of a pipeline description) into decodebin or
+// filesrc (the path as a property, never part of a pipeline description), or for an AVI whose
+// index cannot be trusted the same file through a rebuilt index (RepairedAviSource), into decodebin or
 // parsebin, decoders with the number of threads asked for, the read gate that keeps the errors of
 // a file the demuxer cannot read (HoldReadsUntilPlugged), and every exposed stream that its owner
 // does not take drained into a sink of its own. Internal to the media layer.

@@ -36,6 +36,7 @@ enum class AviDamage {
     MidVideoEntryHuge, // one video entry halfway through claims 0x7fffff00 bytes
     EntriesReversed, // the index lists its entries last to first
     FirstAudioEntryHuge, // the first sound entry claims 0x7fffff00 bytes
+    EveryVideoEntryKey, // the index marks every picture a key frame
 };
 
 inline const char* AviDamageName(AviDamage damage)
@@ -71,6 +72,8 @@ inline const char* AviDamageName(AviDamage damage)
         return "entries reversed";
     case AviDamage::FirstAudioEntryHuge:
         return "first sound entry huge";
+    case AviDamage::EveryVideoEntryKey:
+        return "every picture marked a key frame";
     }
     return "?";
 }
@@ -205,6 +208,10 @@ inline QByteArray DamageAvi(QByteArray avi, AviDamage damage)
     case AviDamage::FirstAudioEntryHuge:
         WriteU32(avi, audio.front() + 12, kHuge);
         break;
+    case AviDamage::EveryVideoEntryKey:
+        for (const qsizetype entry : video)
+            WriteU32(avi, entry + 4, ReadU32(avi, entry + 4) | 0x10);
+        break;
     }
     return avi;
 }
@@ -223,6 +230,50 @@ inline QString DamagedAviFile(const QTemporaryDir& dir, const QString& intact, A
         QStringLiteral("damaged-%1-%2").arg(static_cast<int>(damage)).arg(QFileInfo(intact).fileName()));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// The pictures of an intact AVI as its idx1 lists them: where each chunk's data ends in the file and
+// whether the muxer marked it a key frame.
+struct AviPicture {
+    qint64 start = 0; // the chunk's data
+    qint64 end = 0;
+    bool key = false;
+};
+
+inline std::vector<AviPicture> AviPictures(const QByteArray& avi)
+{
+    using detail::ReadU32;
+    std::vector<AviPicture> pictures;
+    const auto index = detail::TopChunk(avi, "idx1");
+    const auto movi = avi.indexOf("movi");
+    if (!index || movi < 0)
+        return pictures;
+    const qsizetype first = *index + 8;
+    const qsizetype count = static_cast<qsizetype>(ReadU32(avi, *index + 4)) / 16;
+    for (qsizetype i = 0; i < count && first + i * 16 + 16 <= avi.size(); ++i) {
+        const qsizetype entry = first + i * 16;
+        if (!detail::IsVideoEntry(avi, entry))
+            continue;
+        const qint64 start = movi + ReadU32(avi, entry + 8) + 8;
+        pictures.push_back(
+            { start, start + ReadU32(avi, entry + 12), (ReadU32(avi, entry + 4) & 0x10) != 0 });
+    }
+    return pictures;
+}
+
+// A copy of the first `bytes` bytes of the file at `intact`, as a power loss leaves it; empty on
+// failure.
+inline QString CutFile(const QTemporaryDir& dir, const QString& intact, qint64 bytes, const QString& name)
+{
+    QFile in(intact);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = in.read(bytes);
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (head.size() != bytes || !out.open(QIODevice::WriteOnly) || out.write(head) != head.size())
         return {};
     return path;
 }

@@ -39,6 +39,8 @@ struct VideoSpec {
     double truncate = 0;
     long long randomBytes = -1;
     bool h264 = false; // avi only: H.264 (no B-frames) instead of MJPEG
+    int gop = 30; // with h264: the keyframe interval
+    int bframes = 0; // with h264: B-frames between reference frames
 
     QStringList Arguments() const
     {
@@ -55,6 +57,10 @@ struct VideoSpec {
             args << QStringLiteral("--truncate") << QString::number(truncate, 'f', 3);
         if (h264)
             args << QStringLiteral("--h264");
+        if (h264 && gop != 30)
+            args << QStringLiteral("--gop") << QString::number(gop);
+        if (h264 && bframes != 0)
+            args << QStringLiteral("--bframes") << QString::number(bframes);
         return args;
     }
 };
