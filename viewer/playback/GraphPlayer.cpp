@@ -141,8 +141,11 @@ HRESULT CGraphPlayer::ReadFrameFacts()
     m_duration = duration;
 
     if (counted && duration / frames > 0) {
+        // The frames share the video's own length: a sound that runs on for part of a frame (as in
+        // a recording cut short by a power loss) would make each frame a little longer than it is,
+        // and a picture's start would then count as the frame before it.
         m_frameCount = frames;
-        m_frameTime = duration / frames;
+        m_frameTime = (videoDuration / frames > 0 ? videoDuration : duration) / frames;
         return S_OK;
     }
     // No frame count from the container (or one that gives no usable frame time): the stream's

@@ -47,6 +47,9 @@ constexpr std::int64_t kFirstLook = 256;
 constexpr std::int64_t kLongestLook = 64 * 1024;
 // Entries of a complete idx1 whose pictures are checked against their key marks.
 constexpr int kMarksChecked = 8;
+// Pictures from the start of an intact file looked at for B-frames: encoders that use them do
+// from the first group of pictures on.
+constexpr int kOrderChecked = 12;
 
 std::uint32_t U32(const char* p)
 {
@@ -149,7 +152,15 @@ Picture ClassifyH264Unit(const unsigned char* unit, std::int64_t size)
     std::uint32_t sliceType = 0;
     if (!bits.ReadUe(&firstMb) || !bits.ReadUe(&sliceType))
         return Picture::Unknown;
-    return sliceType % 5 == 2 || sliceType % 5 == 4 ? Picture::Intra : Picture::Delta;
+    switch (sliceType % 5) {
+    case 1:
+        return Picture::Bidirectional;
+    case 2:
+    case 4:
+        return Picture::Intra;
+    default:
+        return Picture::Delta;
+    }
 }
 
 Picture ClassifyHevcUnit(const unsigned char* unit, std::int64_t size)
@@ -207,7 +218,14 @@ Picture ClassifyMpeg4(const unsigned char* data, std::int64_t size)
 {
     for (std::int64_t i = 0; i + 4 < size; ++i)
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xb6)
-            return (data[i + 4] >> 6) == 0 ? Picture::Key : Picture::Delta;
+            switch (data[i + 4] >> 6) {
+            case 0:
+                return Picture::Key;
+            case 2:
+                return Picture::Bidirectional;
+            default:
+                return Picture::Delta;
+            }
     return Picture::Unknown;
 }
 
@@ -456,6 +474,33 @@ bool IndexTrusted(const FileView& file, const Layout& layout)
     return true;
 }
 
+// Whether the first pictures of the movi list include B-frames.
+bool StartsWithReorderedPictures(const FileView& file, const Layout& layout)
+{
+    const std::uint64_t limit = std::min<std::uint64_t>(layout.moviEnd, file.Size());
+    int pictures = 0;
+    for (std::uint64_t at = layout.movi + 12; at + 8 <= limit && pictures < kOrderChecked;) {
+        char head[8];
+        if (!file.Get(at, head, 8))
+            return false;
+        const std::uint32_t id = U32(head);
+        const std::uint32_t size = U32(head + 4);
+        if (!Printable(id) || size > limit - at - 8)
+            return false;
+        if (id == kList) {
+            at += 12;
+            continue;
+        }
+        if (StreamOfChunk(id) == layout.videoStream && size > 0) {
+            if (ClassifyChunk(file, layout.codec, at + 8, size) == Picture::Bidirectional)
+                return true;
+            ++pictures;
+        }
+        at += 8 + static_cast<std::uint64_t>(size) + (size & 1);
+    }
+    return false;
+}
+
 void AppendEntry(QByteArray& index, const Entry& entry)
 {
     char bytes[16];
@@ -491,18 +536,21 @@ AviIndex::Picture AviIndex::Classify(std::uint32_t codec, const char* data, std:
     return Picture::Key;
 }
 
-std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fileSize)
+std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fileSize, bool* reordered)
 {
+    if (reordered)
+        *reordered = false;
     const FileView file(read, fileSize);
     const std::optional<Layout> found = ReadLayout(file);
     if (!found)
         return std::nullopt;
     const Layout& layout = *found;
     // OpenDML files are indexed by their own super index, and idx1 offsets cannot reach past 4 GiB.
-    if (layout.superIndex || layout.extended || layout.movi + 8 > 0xffffffffu)
+    if (layout.superIndex || layout.extended || layout.movi + 8 > 0xffffffffu || IndexTrusted(file, layout)) {
+        if (reordered && AviIndex::IsInterFrameCodec(layout.codec))
+            *reordered = StartsWithReorderedPictures(file, layout);
         return std::nullopt;
-    if (IndexTrusted(file, layout))
-        return std::nullopt;
+    }
 
     // Walk the movi list's chunks up to the first one that is cut short or no chunk at all.
     const std::uint64_t moviData = layout.movi + 8; // the "movi" code, from which idx1 counts
@@ -548,7 +596,9 @@ std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fil
         = [&](Picture p) { return std::find(pictures.begin(), pictures.end(), p) != pictures.end(); };
     const bool anyKey = has(Picture::Key);
     const bool anyIntra = has(Picture::Intra);
-    const bool readable = anyKey || anyIntra || has(Picture::Delta);
+    const bool readable = anyKey || anyIntra || has(Picture::Delta) || has(Picture::Bidirectional);
+    if (reordered)
+        *reordered = has(Picture::Bidirectional);
     AviRepair repair;
     std::size_t picture = 0;
     for (Entry& entry : entries) {

@@ -47,8 +47,11 @@ public:
     // The repaired view of the AVI of fileSize bytes read through read, or nothing when the file
     // is to be read as it is: not an AVI, an AVI whose own index the demuxer can trust, or one
     // that a rebuilt index cannot make better (an OpenDML index, no whole video chunk, a read
-    // error).
-    static std::optional<AviRepair> Examine(const Reader& read, std::uint64_t fileSize);
+    // error). reordered, when given, tells whether the video's pictures are stored in another order
+    // than they are shown (B-frames): the container's timestamps then say nothing of which picture
+    // is which, and only decoding forward from a key frame finds it.
+    static std::optional<AviRepair> Examine(
+        const Reader& read, std::uint64_t fileSize, bool* reordered = nullptr);
 
     // Copies [offset, offset + length) of the repaired view into out; the bytes copied (fewer
     // only at the end of the view), or -1 when the file cannot be read.
@@ -60,6 +63,7 @@ public:
         Key, // decoding can start here: an IDR picture, an intra-only codec's frame
         Intra, // an intra picture that later pictures may see past (H.264 without IDR)
         Delta, // needs the pictures before it
+        Bidirectional, // needs pictures stored before it that are shown after it (a B-frame)
         Unknown, // cannot tell
     };
     // codec: the stream's four-character code as stored (little-endian "H264", "MJPG", ...).

@@ -99,19 +99,23 @@ gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer)
 
 } // namespace
 
-GstElement* FileSourceBuilder::Build(
-    GstElement* pipeline, const QString& path, FileSourceOptions options, GstElement** sourceOut)
+GstElement* FileSourceBuilder::Build(GstElement* pipeline, const QString& path, FileSourceOptions options,
+    GstElement** sourceOut, FileFacts* facts)
 {
     if (sourceOut)
         *sourceOut = nullptr;
+    if (facts)
+        *facts = {};
     if (!pipeline || path.isEmpty())
         return nullptr;
     gstutil::EnsureInitialised();
     // An AVI whose index cannot be trusted (the one a power loss leaves) is read through an index
     // rebuilt from its chunks, so that every seek starts decoding at a true key frame.
-    std::shared_ptr<const AviRepair> repair = RepairedAviSource::RepairFor(path);
-    GstElement* source = repair ? RepairedAviSource::Make(path, std::move(repair))
-                                : gst_element_factory_make("filesrc", nullptr);
+    AviStudy study = RepairedAviSource::Study(path);
+    if (facts)
+        facts->picturesReordered = study.reordered;
+    GstElement* source = study.repair ? RepairedAviSource::Make(path, std::move(study.repair))
+                                      : gst_element_factory_make("filesrc", nullptr);
     GstElement* chain = gst_element_factory_make(
         options.chain == FileSourceOptions::Chain::Parse ? "parsebin" : "decodebin", nullptr);
     if (!source || !chain) {

@@ -40,14 +40,23 @@ struct FileSourceOptions {
     std::shared_ptr<std::atomic<std::uint64_t>> progress;
 };
 
+// What the builder learned of the file on the way.
+struct FileFacts {
+    // The video's pictures are stored in another order than they are shown and the container
+    // gives no times to tell them apart (B-frames in an AVI): decoding backwards cannot tell
+    // which picture is which.
+    bool picturesReordered = false;
+};
+
 class FileSourceBuilder
 {
 public:
     // Adds the file's source and chain to pipeline and links them. The chain element (decodebin
     // or parsebin), owned by the pipeline, or null when the elements cannot be made or linked
-    // (what was added is then removed again). source, when given, receives the filesrc.
-    static GstElement* Build(
-        GstElement* pipeline, const QString& path, FileSourceOptions options, GstElement** source = nullptr);
+    // (what was added is then removed again). source, when given, receives the file's source
+    // element; facts, when given, what was learned of the file.
+    static GstElement* Build(GstElement* pipeline, const QString& path, FileSourceOptions options,
+        GstElement** source = nullptr, FileFacts* facts = nullptr);
 
     // Test seam: called on the building thread with the path and the file source of every chain
     // built from now on, before data flows (tests add pad probes to make a file slow or its

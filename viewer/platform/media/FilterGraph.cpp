@@ -788,10 +788,14 @@ HRESULT FilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLON
         target = frameTime > 0 && duration > frameTime / 2 ? duration - frameTime / 2 : duration - 1;
     }
     // One frame back from a still picture: decoding backwards from here keeps the frames before
-    // it at hand, so the next steps back need no new decoding.
+    // it at hand, so the next steps back need no new decoding. Not where the pictures are stored
+    // out of their order without times of their own: decoded backwards, they are told apart by
+    // guesswork, and the frame shown would be the one before the frame named.
     long long shown = 0;
     const LONGLONG frameTime = FrameTime();
-    if (!m_compact && m_rate > 0 && m_state != FilterState::Running && video && frameTime > 0
+    const bool reordered = std::any_of(
+        m_sources.begin(), m_sources.end(), [](const auto& source) { return source->PicturesReordered(); });
+    if (!m_compact && !reordered && m_rate > 0 && m_state != FilterState::Running && video && frameTime > 0
         && video->FreshFrameTime(&shown) && target / frameTime == shown / frameTime - 1)
         return StepBack(target);
     return Seek(m_rate, target);

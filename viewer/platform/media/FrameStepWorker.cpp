@@ -536,9 +536,13 @@ private:
                 }
             }
             if (started && missing >= 0) {
-                // Decoding on from here reaches the frame sooner than a seek to its keyframe?
+                // Decoding on from here reaches the frame sooner than a seek to its keyframe? Up to
+                // the frame the last seek aimed at, it is on its way whatever the distance: the seek
+                // landed on the key frame before that frame (seeking again would only land there
+                // again, while the groups of pictures are longer than the gap guessed so far).
                 const LONGLONG from = m_pos >= 0 ? m_pos : m_seekedTo;
-                const bool onTheWay = !m_atEnd && from >= 0 && missing >= from && missing - from <= gap;
+                const bool onTheWay = !m_atEnd && from >= 0 && missing >= from
+                    && (missing - from <= gap || missing <= m_seekedTo);
                 if (!onTheWay && missing == m_seekedTo && (m_atEnd || m_pos > missing)) {
                     // Sought for and gone past without it: it is not to be had.
                     {

@@ -63,19 +63,19 @@ private:
 // replaced file is examined again.
 struct Learned {
     bool done = false;
-    std::shared_ptr<const AviRepair> repair;
+    AviStudy study;
 };
 
 class RepairCache
 {
 public:
-    std::shared_ptr<const AviRepair> Get(const QString& path)
+    AviStudy Get(const QString& path)
     {
         const QByteArray name = QFile::encodeName(path);
         struct stat info {
         };
         if (stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-            return nullptr;
+            return {};
         const QString key = path
             + QStringLiteral("|%1|%2.%3|%4")
                   .arg(info.st_size)
@@ -101,25 +101,25 @@ public:
         }
         if (examine) {
             // Only the first caller reads the file; the others (a grid's panes) wait for it.
-            std::shared_ptr<const AviRepair> repair;
+            AviStudy study;
             const FileDescriptor fd(name);
             if (fd.Get() >= 0) {
-                std::optional<AviRepair> found
-                    = AviIndex::Examine(ReaderOf(fd.Get()), static_cast<std::uint64_t>(info.st_size));
+                std::optional<AviRepair> found = AviIndex::Examine(
+                    ReaderOf(fd.Get()), static_cast<std::uint64_t>(info.st_size), &study.reordered);
                 if (found)
-                    repair = std::make_shared<const AviRepair>(std::move(*found));
+                    study.repair = std::make_shared<const AviRepair>(std::move(*found));
             }
             std::lock_guard lock(m_mutex);
-            learned->repair = std::move(repair);
+            learned->study = std::move(study);
             learned->done = true;
             if (fd.Get() < 0)
                 m_learned.erase(key); // not learned: the next open tries again
             m_done.notify_all();
-            return learned->repair;
+            return learned->study;
         }
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [&] { return learned->done; });
-        return learned->repair;
+        return learned->study;
     }
 
 private:
@@ -262,7 +262,7 @@ static void quorvel_avi_src_init(QuorvelAviSrc* self)
 namespace platform::media
 {
 
-std::shared_ptr<const AviRepair> RepairedAviSource::RepairFor(const QString& path)
+AviStudy RepairedAviSource::Study(const QString& path)
 {
     return Cache().Get(path);
 }

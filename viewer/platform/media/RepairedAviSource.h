@@ -17,12 +17,20 @@
 namespace platform::media
 {
 
+// What was learned of one file.
+struct AviStudy {
+    // The repaired view, or null when the file is read as it is (also when it cannot be examined:
+    // the demuxer then meets the file and its errors as ever).
+    std::shared_ptr<const AviRepair> repair;
+    // The video's pictures are stored in another order than they are shown (B-frames in an AVI).
+    bool reordered = false;
+};
+
 class RepairedAviSource
 {
 public:
-    // The repaired view of the file at path, or null when the file is read as it is (also when
-    // it cannot be examined: the demuxer then meets the file and its errors as ever).
-    static std::shared_ptr<const AviRepair> RepairFor(const QString& path);
+    // What is known of the file at path, learned on the first call for it.
+    static AviStudy Study(const QString& path);
     // A new source element (a floating reference) serving repair's view of the file at path.
     static GstElement* Make(const QString& path, std::shared_ptr<const AviRepair> repair);
 };

@@ -120,7 +120,7 @@ HRESULT SourceFilter::Build()
         }
         shared->graph->wake.notify_all();
     };
-    m_decodebin = FileSourceBuilder::Build(m_pipeline, m_path, std::move(options), &m_filesrc);
+    m_decodebin = FileSourceBuilder::Build(m_pipeline, m_path, std::move(options), &m_filesrc, &m_facts);
     if (!m_decodebin) {
         m_filesrc = nullptr;
         return VFW_E_CANNOT_LOAD_SOURCE_FILTER;

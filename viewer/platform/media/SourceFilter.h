@@ -4,6 +4,7 @@
 // is complete, so that nothing flows into a stream no renderer has taken yet. Internal to the
 // media layer.
 
+#include "platform/media/FileSourceBuilder.h"
 #include "platform/media/Filter.h"
 #include "platform/media/GraphShared.h"
 
@@ -32,6 +33,9 @@ public:
     void ReleaseStreams();
     // True when the file's container is split by a demuxer that plays backwards.
     bool HasReverseCapableDemuxer() const;
+    // True when the file stores its pictures out of the order they are shown in, without the
+    // times that tell them apart (B-frames in an AVI).
+    bool PicturesReordered() const { return m_facts.picturesReordered; }
 
     void LeaveGraph() override;
     // The pipeline is going away on its own: drop the element pointers without touching them.
@@ -46,6 +50,7 @@ private:
     GstElement* m_decodebin = nullptr;
     std::vector<std::pair<std::shared_ptr<Pin>, GstPad*>> m_pinPads;
     bool m_released = false;
+    FileFacts m_facts;
 };
 
 } // namespace platform::media

@@ -929,8 +929,9 @@ TEST(GraphPlayer, DamagedIndexThatHidesThePictureFailsTheOpen)
 TEST(GraphPlayer, IndexDamageThatLeavesThePictureKeepsItsFigures)
 {
     // Damage that the picture survives: the recording opens with the frames and time of its
-    // video stream and shows its first frame. Where the index still leads to every frame, a seek
-    // shows the frame asked for.
+    // video stream and shows its first frame. Where the index still leads to every frame, or where
+    // it is missing or cannot be read whole and is rebuilt from the chunks, a seek shows the frame
+    // asked for.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString intact = quorvel_test::RecorderAvi(true);
@@ -945,9 +946,9 @@ TEST(GraphPlayer, IndexDamageThatLeavesThePictureKeepsItsFigures)
         { AviDamage::VideoRateZero, true, true },
         { AviDamage::VideoScaleZero, true, true },
         { AviDamage::VideoLengthHuge, true, true },
-        { AviDamage::IndexMissing, true, false },
-        { AviDamage::IndexCut, true, false },
-        { AviDamage::IndexOversized, true, false },
+        { AviDamage::IndexMissing, true, true },
+        { AviDamage::IndexCut, true, true },
+        { AviDamage::IndexOversized, true, true },
         { AviDamage::MidVideoEntryHuge, true, true },
         { AviDamage::EntriesReversed, false, false },
         { AviDamage::FirstAudioEntryHuge, true, false },

@@ -140,6 +140,8 @@ TEST(AviIndex, ClassifiesPicturesByTheirBitstream)
             QByteArray::fromHex("00000001091000000001419a2021"), Picture::Delta },
         // first_mb 0 (1), slice_type 7 = I (0001000): an intra picture that is no IDR
         { "H.264 non-IDR I slice", "h264", QByteArray::fromHex("000001418880"), Picture::Intra },
+        // first_mb 0 (1), slice_type 6 = B (00111)
+        { "H.264 B slice", "H264", QByteArray::fromHex("00000001019c"), Picture::Bidirectional },
         { "H.264 three-byte start code, SEI, P slice", "X264",
             QByteArray::fromHex("00000106050102800000014190"), Picture::Delta },
         { "H.264 with length prefixes, IDR", "avc1", QByteArray::fromHex("0000000265880000000365888400"),
@@ -149,6 +151,7 @@ TEST(AviIndex, ClassifiesPicturesByTheirBitstream)
         { "HEVC trailing picture", "hevc", QByteArray::fromHex("00000001020100"), Picture::Delta },
         { "MPEG-4 I-VOP", "XVID", QByteArray::fromHex("000001b0f5000001b61020"), Picture::Key },
         { "MPEG-4 P-VOP", "DX50", QByteArray::fromHex("000001b65020"), Picture::Delta },
+        { "MPEG-4 B-VOP", "XVID", QByteArray::fromHex("000001b69020"), Picture::Bidirectional },
         { "MJPEG", "MJPG", QByteArray::fromHex("ffd8ffe0"), Picture::Key },
     };
     for (const auto& c : cases)
@@ -180,6 +183,26 @@ TEST(AviIndex, FilesWithAnIndexTheDemuxerCanTrustAreReadAsTheyAre)
     EXPECT_FALSE(Examine(ReadAll(TestVideo(mp4))));
     EXPECT_FALSE(Examine(QByteArray("RIFF\x04\0\0\0WAVE", 12)));
     EXPECT_FALSE(Examine(QByteArray()));
+}
+
+TEST(AviIndex, TellsFilesWhosePicturesAreStoredOutOfOrder)
+{
+    // B-frames: intact or rebuilt, the file says so; without them, or without pictures that
+    // depend on each other, it does not.
+    const struct {
+        VideoSpec spec;
+        bool reordered;
+    } cases[] = { { H264(25, 0), false }, { H264(50, 2), true }, { Mjpeg(), false } };
+    for (const auto& c : cases) {
+        const QByteArray intact = ReadAll(TestVideo(c.spec));
+        ASSERT_FALSE(intact.isEmpty());
+        for (const QByteArray& file : { intact, intact.left(intact.size() / 2) }) {
+            bool reordered = !c.reordered;
+            AviIndex::Examine(ReaderOf(file), static_cast<std::uint64_t>(file.size()), &reordered);
+            EXPECT_EQ(reordered, c.reordered)
+                << c.spec.Arguments().join(QLatin1Char(' ')).toStdString() << ", " << file.size() << " bytes";
+        }
+    }
 }
 
 TEST(AviIndex, ACutFileListsItsWholePicturesWithTheirTrueKeyFrames)
