@@ -36,10 +36,12 @@ const QColor kAccentLight(0x5B, 0x9B, 0xF0);
 using Draw = std::function<void(QPainter&)>;
 
 // Draws on a transparent picture, then makes every pixel either the key colour or opaque (the
-// shape over the bar's middle colour).
+// shape over the bar's middle colour). The picture is drawn premultiplied, the painter's own
+// format, and laid over the colour here: converting it to straight alpha first would round as the
+// processor's vector unit does, and the pictures would differ from machine to machine.
 QImage Keyed(QSize size, const Draw& draw, QColor key = kKey, QColor under = kBarMid)
 {
-    QImage img(size, QImage::Format_ARGB32);
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
@@ -48,16 +50,16 @@ QImage Keyed(QSize size, const Draw& draw, QColor key = kKey, QColor under = kBa
     }
     QImage out(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (c.alpha() < 128) {
+            const QRgb c = line[x];
+            if (qAlpha(c) < 128) {
                 out.setPixelColor(x, y, key);
                 continue;
             }
-            const double a = c.alphaF();
-            QColor o(static_cast<int>(c.red() * a + under.red() * (1 - a) + 0.5),
-                static_cast<int>(c.green() * a + under.green() * (1 - a) + 0.5),
-                static_cast<int>(c.blue() * a + under.blue() * (1 - a) + 0.5));
+            const int rest = 255 - qAlpha(c);
+            QColor o(qRed(c) + (under.red() * rest + 127) / 255,
+                qGreen(c) + (under.green() * rest + 127) / 255, qBlue(c) + (under.blue() * rest + 127) / 255);
             // Never the key colour itself inside the shape.
             if (o == key)
                 o = o.red() > 0 ? QColor(o.red() - 1, o.green(), o.blue()) : QColor(1, o.green(), o.blue());
