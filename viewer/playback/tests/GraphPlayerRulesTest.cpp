@@ -211,9 +211,10 @@ TEST(GraphPlayerRules, FrameCountAndFrameTimeFromWhatTheGraphReports)
         { "zero frames counted", { true, 100000000, 0, 0.04 }, 400000, 250 },
         { "more frames than time units", { true, 10, 300, 0.04 }, 400000, 0 },
         // The graph's duration is the longest stream's. Within a frame of the video's own length
-        // it stands; further off (a damaged sound index) the video's length counts.
-        { "sound a little longer", { true, 200156041, 500, 0.04, 200000000 }, 400312, 500 },
-        { "sound a little shorter", { true, 199700000, 500, 0.04, 200000000 }, 399400, 500 },
+        // it stands as the length; further off (a damaged sound index) the video's length counts.
+        // The frames share the video's own length either way.
+        { "sound a little longer", { true, 200156041, 500, 0.04, 200000000 }, 400000, 500 },
+        { "sound a little shorter", { true, 199700000, 500, 0.04, 200000000 }, 400000, 500 },
         { "sound hours long, frames counted", { true, 223896113958, 500, 0.04, 200000000 }, 400000, 500,
             200000000 },
         { "sound hours long, by rate", { false, 223896113958, 0, 0.04, 200000000 }, 400000, 500, 200000000 },

@@ -824,14 +824,15 @@ TEST(GraphPlayer, DamagedAudioIndexKeepsTheFiguresOfTheVideo)
     const QString damaged = WithAudioEntrySize(dir, intact, 0x7fffff00u);
     ASSERT_FALSE(damaged.isEmpty());
 
-    // The intact file: the graph's length (the sound runs on a little) over the frames counted.
+    // The intact file: the graph's length (the sound runs on a little), and frames that share the
+    // video's own length.
     OwnerWidget intactOwner;
     ASSERT_EQ(intactOwner.player.OpenMedia(intact), S_OK);
     const LONGLONG length = intactOwner.player.GetDuration();
     EXPECT_GE(length, 200000000);
     EXPECT_LT(length, 200400000);
     EXPECT_EQ(intactOwner.player.GetFrameCount(), 500);
-    EXPECT_EQ(intactOwner.player.GetFrameTime(), length / 500);
+    EXPECT_EQ(intactOwner.player.GetFrameTime(), 400000);
 
     // The damaged one: the video's own length and frames.
     OwnerWidget owner;

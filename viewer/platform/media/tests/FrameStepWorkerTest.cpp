@@ -90,6 +90,18 @@ std::vector<int> AsInts(const std::vector<LONGLONG>& frames)
 
 } // namespace
 
+// A keyframe every 60 frames.
+VideoSpec LongGroups(int bframes)
+{
+    VideoSpec spec;
+    spec.h264 = true;
+    spec.frames = 120;
+    spec.gop = 60;
+    spec.bframes = bframes;
+    spec.audio = false;
+    return spec;
+}
+
 struct StepCase {
     const char* name;
     VideoSpec spec;
@@ -107,6 +119,11 @@ TEST(FrameStepWorker, StepsShowTheFramesDueInBothDirections)
         { "mp4 -1x across two keyframes", Mp4(100), 70, -1.0 },
         { "mp4 -4x", Mp4(100), 97, -4.0 },
         { "mp4 -32x", Mp4(100), 99, -32.0 },
+        // H.264 in AVI with groups of pictures longer than the worker's first guess at their
+        // length, with and without B-frames: the first frame asked for lies deep in a group.
+        { "avi long groups 1x", LongGroups(0), 33, 1.0 },
+        { "avi long groups with B-frames 1x", LongGroups(2), 33, 1.0 },
+        { "avi long groups with B-frames -1x", LongGroups(2), 90, -1.0 },
         // MJPEG: every frame is a keyframe.
         { "avi 2x", Avi(40), 1, 2.0 },
         { "avi -1x", Avi(40), 25, -1.0 },
