@@ -167,9 +167,8 @@ bool ContentCopyJob::Start(const QString& folder, std::vector<Recording> recordi
     auto shared = std::make_shared<Shared>();
     const std::weak_ptr<ContentCopyJob*> token = m_token;
     const bool started = WorkerThreads::Instance().Start(
-        [folder, recordings = std::move(recordings), token, shared](const WorkerStop& owner) {
-            Run(folder, recordings, token, shared, owner);
-        });
+        [folder, recordings = std::move(recordings), token, shared](
+            const WorkerStop& owner) { Run(folder, recordings, token, shared, owner); });
     if (!started)
         return false;
     m_shared = std::move(shared);
@@ -178,7 +177,8 @@ bool ContentCopyJob::Start(const QString& folder, std::vector<Recording> recordi
 }
 
 void ContentCopyJob::Run(const QString& folder, const std::vector<Recording>& recordings,
-    const std::weak_ptr<ContentCopyJob*>& token, const std::shared_ptr<Shared>& shared, const WorkerStop& owner)
+    const std::weak_ptr<ContentCopyJob*>& token, const std::shared_ptr<Shared>& shared,
+    const WorkerStop& owner)
 {
     const auto stopped = [&shared, &owner] { return shared->stop.load() || owner.Requested(); };
 

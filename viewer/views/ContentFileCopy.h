@@ -30,8 +30,8 @@ struct CopyMonitor {
 // those: never a file the viewer did not make). On failure error says why ("destination exists"
 // when to exists). The bytes are pushed on to the drive as the copy goes, not all at the end, so
 // that what monitor hears follows the drive and the last step does not wait for the whole file.
-bool CopyNoReplace(const QString& from, const QString& to, QString* error = nullptr,
-    const CopyMonitor* monitor = nullptr);
+bool CopyNoReplace(
+    const QString& from, const QString& to, QString* error = nullptr, const CopyMonitor* monitor = nullptr);
 
 // A file name from the card that is safe to put into a chosen folder: not empty, no separator,
 // not "." or "..".
