@@ -403,6 +403,16 @@ int Measure(int argc, char** argv)
         QDir(target).removeRecursively();
         QDir().mkpath(target);
     };
+    // One run of the program in a process of its own, on an empty target folder; its standard
+    // error goes to `errors`.
+    const auto run = [&](const QString& scenario, const QString& errors) {
+        fresh();
+        return program_end::RunProbe(self,
+            { QStringLiteral("run"), QStringLiteral("--card"), card, QStringLiteral("--target"), target,
+                QStringLiteral("--scenario"), scenario, QStringLiteral("--rate"),
+                QString::number(rate, 'f', 0) },
+            errors, 300000, 30000);
+    };
     fresh();
     const double reference = ReferenceBlock(media, data, target, rate);
     std::printf("reference, the copy on the user-interface thread: longest block %.0f ms\n", reference);
@@ -414,13 +424,8 @@ int Measure(int argc, char** argv)
     std::vector<double> blocks;
     int copyFailures = 0;
     for (int i = 0; i < kCopyRuns; ++i) {
-        fresh();
         const QString errors = root + QStringLiteral("/copy-stderr-%1.txt").arg(i);
-        const program_end::RunResult r = program_end::RunProbe(self,
-            { QStringLiteral("run"), QStringLiteral("--card"), card, QStringLiteral("--target"), target,
-                QStringLiteral("--scenario"), QStringLiteral("copy"), QStringLiteral("--rate"),
-                QString::number(rate, 'f', 0) },
-            errors, 300000, 30000);
+        const program_end::RunResult r = run(QStringLiteral("copy"), errors);
         const double block = static_cast<double>(Figure(r, "figure-longest-block-us")) / 1000.0;
         const bool exact = ReadAll(target + QStringLiteral("/") + QFileInfo(media).fileName()) == mediaBytes
             && ReadAll(target + QStringLiteral("/data/") + QFileInfo(data).fileName()) == dataBytes;
@@ -457,13 +462,8 @@ int Measure(int argc, char** argv)
     std::vector<double> ends;
     int endFailures = 0;
     for (int i = 0; i < runs; ++i) {
-        fresh();
         const QString errors = root + QStringLiteral("/close-stderr-%1.txt").arg(i);
-        const program_end::RunResult r = program_end::RunProbe(self,
-            { QStringLiteral("run"), QStringLiteral("--card"), card, QStringLiteral("--target"), target,
-                QStringLiteral("--scenario"), QStringLiteral("close"), QStringLiteral("--rate"),
-                QString::number(rate, 'f', 0) },
-            errors, 300000, 30000);
+        const program_end::RunResult r = run(QStringLiteral("close"), errors);
         const double end = r.Ms("close", "gone");
         const QStringList left = Files(target);
         bool partial = false;

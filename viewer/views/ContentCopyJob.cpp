@@ -203,9 +203,11 @@ void ContentCopyJob::Run(const QString& folder, const std::vector<Recording>& re
     ContentFileCopy::CopyMonitor monitor;
     monitor.copied = [&tally](qint64 bytes) { tally.Copied(bytes); };
     monitor.stopRequested = stopped;
-    const auto copy = [&monitor](const QString& from, const QString& to) {
-        return ContentFileCopy::IsPlainFileName(QFileInfo(to).fileName())
-            && ContentFileCopy::CopyNoReplace(from, to, nullptr, &monitor);
+    // Copies from into folder under its own name, which must be a plain file name.
+    const auto copyInto = [&monitor](const QString& from, const QDir& folder) {
+        const QString name = QFileInfo(from).fileName();
+        return ContentFileCopy::IsPlainFileName(name)
+            && ContentFileCopy::CopyNoReplace(from, folder.filePath(name), nullptr, &monitor);
     };
 
     // Lets the worker go on once the failure it goes with has been told, or dropped unrun.
@@ -242,8 +244,7 @@ void ContentCopyJob::Run(const QString& folder, const std::vector<Recording>& re
             return;
         const Recording& recording = recordings[i];
         tally.Begin(sizes[i].media);
-        const bool mediaCopied
-            = copy(recording.mediaPath, target.filePath(QFileInfo(recording.mediaPath).fileName()));
+        const bool mediaCopied = copyInto(recording.mediaPath, target);
         if (stopped())
             return;
         tally.End();
@@ -263,8 +264,7 @@ void ContentCopyJob::Run(const QString& folder, const std::vector<Recording>& re
             continue;
         }
         tally.Begin(sizes[i].data);
-        const bool dataCopied
-            = copy(recording.dataPath, QDir(dataFolder).filePath(QFileInfo(recording.dataPath).fileName()));
+        const bool dataCopied = copyInto(recording.dataPath, QDir(dataFolder));
         if (stopped())
             return;
         tally.End();
