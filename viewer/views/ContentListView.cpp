@@ -131,7 +131,8 @@ CContentListView::CContentListView(platform::Document* document, QWidget* parent
             && rows.first() == doc->GetCurrentIndex();
         ui.Enable(!grey);
     });
-    // A copy works on the files of the selection as they were when it started.
+    // While a copy runs, no second copy and no delete: it works on the files as they were when it
+    // started.
     Commands().OnUpdate(ID_CONTENT_COPY, [this](platform::CmdUI& ui) { ui.Enable(!IsCopying()); });
     Commands().OnUpdate(ID_CONTENT_DELETE, [this](platform::CmdUI& ui) { ui.Enable(!IsCopying()); });
 }
@@ -482,7 +483,7 @@ void CContentListView::StopCopy()
     HideProgress();
 }
 
-QString CContentListView::CopyFailureText(ContentCopyJob::Failure failure, const QString& path) const
+QString CContentListView::CopyFailureText(ContentCopyJob::Failure failure, const QString& path)
 {
     switch (failure) {
     case ContentCopyJob::Failure::Media:

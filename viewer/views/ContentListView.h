@@ -112,7 +112,7 @@ private:
     void ForEachSelectedRow(int rowCount, const std::function<void(int)>& each);
     void HideProgress();
     bool DataFileStillUsed(int row) const;
-    QString CopyFailureText(ContentCopyJob::Failure failure, const QString& path) const;
+    static QString CopyFailureText(ContentCopyJob::Failure failure, const QString& path);
 
     QTableView* m_table = nullptr;
     ContentListModel* m_model = nullptr;
