@@ -24,6 +24,7 @@ namespace
 std::atomic<bool> g_unnamedFilesAllowed { true };
 std::atomic<bool> g_linksAllowed { true };
 std::atomic<void (*)()> g_placeholderHook { nullptr };
+std::atomic<void (*)(qint64)> g_writeHook { nullptr };
 
 // A marker no user names a file with, and a random part long enough never to meet another writer's.
 constexpr char kPartialPrefix[] = ".quorvel-partial-";
@@ -306,6 +307,11 @@ void AtomicFileWriter::SetPlaceholderHook(void (*hook)())
     g_placeholderHook.store(hook);
 }
 
+void AtomicFileWriter::SetWriteHook(void (*hook)(qint64 bytes))
+{
+    g_writeHook.store(hook);
+}
+
 AtomicFileWriter::AtomicFileWriter(const QString& path, SymlinkPolicy links, ExistingFile existing)
     : m_path(path)
     , m_links(links)
@@ -428,6 +434,8 @@ bool AtomicFileWriter::Write(const char* data, qint64 size)
     if (m_fd < 0)
         return Failed(m_errno ? m_errno : EBADF,
             m_error.isEmpty() ? QStringLiteral("%1 is not open for writing").arg(m_path) : m_error);
+    if (void (*hook)(qint64) = g_writeHook.load())
+        hook(size);
     while (size > 0) {
         const ssize_t n = ::write(m_fd, data, static_cast<size_t>(size));
         if (n < 0 && errno == EINTR)

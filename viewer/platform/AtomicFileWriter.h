@@ -70,6 +70,10 @@ public:
     // Tests end a writer at the last step of naming without either: hook runs once the
     // placeholder stands under the target's name, before the partial file is renamed over it.
     static void SetPlaceholderHook(void (*hook)());
+    // Tests and benchmarks see the writer as on a slow drive: hook runs on the writing thread
+    // before each Write puts its bytes into the file, with their count, and may take its time
+    // (or hold the write) as a slow card would.
+    static void SetWriteHook(void (*hook)(qint64 bytes));
 
 private:
     bool Failed(int error, const QString& why);

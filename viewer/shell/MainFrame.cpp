@@ -254,6 +254,9 @@ void CMainFrame::OnGetMinMaxInfo(platform::MinMaxInfo& info)
 
 void CMainFrame::OnDestroy()
 {
+    // A copy under way ends with the window: nothing of it may show the popup again.
+    if (CContentListView* list = GetContentListView())
+        list->StopCopy();
     CSkinFrameWnd::OnDestroy();
     m_wndProgress.DestroyWindow();
 }

@@ -117,6 +117,11 @@ void CMainFrame::SetUpCommands()
 {
     platform::CommandMap& map = Commands();
     map.On(ID_SELECT_FOLDER, [this] { OnSelectFolder(); });
+    // Another folder would refill the list under a copy that is under way.
+    map.OnUpdate(ID_SELECT_FOLDER, [this](platform::CmdUI& ui) {
+        const CContentListView* list = GetContentListView();
+        ui.Enable(!(list && list->IsCopying()));
+    });
     map.On(ID_RECORDER_SETTINGS, [this] { OnRecorderSettings(); });
     map.On(ID_FILE_PRINT, [this] { OnFilePrint(); });
     map.On(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
@@ -221,6 +226,8 @@ int CMainFrame::CheckContent()
 
 void CMainFrame::OnSelectFolder()
 {
+    if (CContentListView* list = GetContentListView(); list && list->RefuseWhileCopying())
+        return;
     const std::optional<QString> chosen
         = platform::BrowseForFolder(this, Text("데이터를 읽어들일 폴더를 지정합니다."));
     if (!chosen || !m_pDocument)

@@ -2,7 +2,8 @@
 // The one processing popup: a skinned window with a bar from 0 to 100 that long operations on the
 // user-interface thread show, move and hide. It opens at the top-left corner of the screen with
 // the size of its template, is neither topmost nor owned, and repaints its bar at once on every
-// change, because the operations that move it do not return to the event loop until they end.
+// change, because most operations that move it (a reload, an open) do not return to the event
+// loop until they end; a copy moves it from its worker's hand-backs.
 
 #include "platform/ProgressSink.h"
 #include "skin/SkinDialog.h"

@@ -34,6 +34,29 @@ QString WriterFailure(const platform::AtomicFileWriter& writer)
     return writer.ErrorNumber() == EEXIST ? QStringLiteral("destination exists") : writer.Error();
 }
 
+// Hands each piece to the drive once it is written and waits for the data that lies more than
+// kLagBytes behind: a drive mounted with the page cache in front (a USB stick through the kernel)
+// takes the whole file into memory at once and then holds the final flush for as long as the
+// stick needs, with nothing to tell and no way to stop; this way the writes follow the drive and
+// the final flush has little left to do. Only a hint: errors show in the writer's final flush.
+struct WriteBehind {
+    static constexpr off_t kLagBytes = 4 * kPieceBytes;
+    off_t written = 0;
+    off_t settled = 0;
+
+    void Written(int fd, ssize_t bytes)
+    {
+        ::sync_file_range(fd, written, bytes, SYNC_FILE_RANGE_WRITE);
+        written += bytes;
+        if (written - settled > kLagBytes) {
+            const off_t upTo = written - kLagBytes;
+            ::sync_file_range(fd, settled, upTo - settled,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            settled = upTo;
+        }
+    }
+};
+
 // Closes the source on every path.
 struct Source {
     int fd = -1;
@@ -52,7 +75,7 @@ bool IsPlainFileName(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-bool CopyNoReplace(const QString& from, const QString& to, QString* error)
+bool CopyNoReplace(const QString& from, const QString& to, QString* error, const CopyMonitor* monitor)
 {
     const QByteArray src = QFile::encodeName(from);
     struct stat st {
@@ -79,8 +102,11 @@ bool CopyNoReplace(const QString& from, const QString& to, QString* error)
     platform::AtomicFileWriter out(to, platform::SymlinkPolicy::Refuse, platform::ExistingFile::Keep);
     if (!out.Open())
         return Fail(error, WriterFailure(out));
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(static_cast<std::size_t>(kPieceBytes));
+    WriteBehind behind;
     for (;;) {
+        if (monitor && monitor->stopRequested && monitor->stopRequested())
+            return Fail(error, QStringLiteral("stopped"));
         const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -90,6 +116,9 @@ bool CopyNoReplace(const QString& from, const QString& to, QString* error)
             break;
         if (!out.Write(buffer.data(), n))
             return Fail(error, WriterFailure(out));
+        behind.Written(out.Handle(), n);
+        if (monitor && monitor->copied)
+            monitor->copied(n);
     }
     const timespec times[2] = { st.st_atim, st.st_mtim };
     if (::futimens(out.Handle(), times) != 0)

@@ -11,13 +11,11 @@
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "skin/ProgressViewer.h"
-#include "views/ContentFileCopy.h"
 #include "views/ContentListDelegate.h"
 #include "views/ContentListModel.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -31,8 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 // Resources of a static library are registered by name from outside any namespace.
 static void InitListResources()
@@ -135,6 +131,10 @@ CContentListView::CContentListView(platform::Document* document, QWidget* parent
             && rows.first() == doc->GetCurrentIndex();
         ui.Enable(!grey);
     });
+    // While a copy runs, no second copy and no delete: it works on the files as they were when it
+    // started.
+    Commands().OnUpdate(ID_CONTENT_COPY, [this](platform::CmdUI& ui) { ui.Enable(!IsCopying()); });
+    Commands().OnUpdate(ID_CONTENT_DELETE, [this](platform::CmdUI& ui) { ui.Enable(!IsCopying()); });
 }
 
 CContentListView::~CContentListView() = default;
@@ -462,8 +462,44 @@ void CContentListView::OnDeselectAll()
     m_table->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+QString CContentListView::CopyUnderWayText()
+{
+    return MessageText(u"컨텐츠 복사중 입니다.");
+}
+
+bool CContentListView::RefuseWhileCopying()
+{
+    if (!IsCopying())
+        return false;
+    platform::ShowAppMessage(this, CopyUnderWayText());
+    return true;
+}
+
+void CContentListView::StopCopy()
+{
+    if (!IsCopying())
+        return;
+    m_copy.Stop();
+    HideProgress();
+}
+
+QString CContentListView::CopyFailureText(ContentCopyJob::Failure failure, const QString& path)
+{
+    switch (failure) {
+    case ContentCopyJob::Failure::Media:
+        return MessageText(u"미디어 파일명\n[%1]\n복사중 오류가 발생하였습니다.").arg(path);
+    case ContentCopyJob::Failure::DataFolder:
+        return MessageText(u"디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(path);
+    case ContentCopyJob::Failure::Data:
+        break;
+    }
+    return MessageText(u"데이터 파일명\n%1\n복사중 오류가 발생하였습니다.").arg(path);
+}
+
 void CContentListView::OnCopySelected()
 {
+    if (RefuseWhileCopying())
+        return;
     const std::optional<QString> chosen
         = platform::BrowseForFolder(this, MessageText(u"데이터를 복사할 대상폴더를 지정합니다."));
     if (!chosen)
@@ -475,44 +511,29 @@ void CContentListView::OnCopySelected()
     const CQuorvelDoc* doc = GetDocument();
     if (!doc)
         return;
-    const QDir target(*chosen);
+    // The worker gets the selection's files as they are now; the list may refill meanwhile.
     const QStringList& paths = doc->GetPathArray();
-    bool allOk = true;
-    ForEachSelectedRow(static_cast<int>(paths.size()), [&](int r) {
-        const QString media = paths.at(r);
-        const QString mediaName = QFileInfo(media).fileName();
-        if (!ContentFileCopy::IsPlainFileName(mediaName)
-            || !ContentFileCopy::CopyNoReplace(media, target.filePath(mediaName))) {
-            allOk = false;
-            platform::ShowAppMessage(
-                this, MessageText(u"미디어 파일명\n[%1]\n복사중 오류가 발생하였습니다.").arg(media));
-            return;
-        }
-        const QString data = doc->GetDataPath(r);
-        if (data.isEmpty())
-            return;
-        const QString dataFolder = target.filePath(QStringLiteral("data"));
-        struct stat st {
-        };
-        const QByteArray encoded = QFile::encodeName(dataFolder);
-        const bool folderOk = ::mkdir(encoded.constData(), 0777) == 0
-            || (errno == EEXIST && ::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode));
-        if (!folderOk) {
-            allOk = false;
-            platform::ShowAppMessage(
-                this, MessageText(u"디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(dataFolder));
-            return;
-        }
-        const QString dataName = QFileInfo(data).fileName();
-        if (!ContentFileCopy::IsPlainFileName(dataName)
-            || !ContentFileCopy::CopyNoReplace(data, QDir(dataFolder).filePath(dataName))) {
-            allOk = false;
-            platform::ShowAppMessage(
-                this, MessageText(u"데이터 파일명\n%1\n복사중 오류가 발생하였습니다.").arg(data));
-        }
-    });
-    if (allOk)
-        platform::ShowAppMessage(this, MessageText(u"컨텐츠 복사에 성공 하였습니다."));
+    std::vector<ContentCopyJob::Recording> recordings;
+    for (const int r : SelectedRows()) {
+        if (r < paths.size())
+            recordings.push_back({ paths.at(r), doc->GetDataPath(r) });
+    }
+    ContentCopyJob::Events events;
+    // The popup comes back should an open from the list have hidden it meanwhile.
+    events.progress = [this](int percent) { ShowProgress(percent, true); };
+    events.failed = [this](ContentCopyJob::Failure failure, const QString& path) {
+        platform::ShowAppMessage(this, CopyFailureText(failure, path));
+    };
+    events.finished = [this](bool allCopied) {
+        HideProgress();
+        if (allCopied)
+            platform::ShowAppMessage(this, MessageText(u"컨텐츠 복사에 성공 하였습니다."));
+        Q_EMIT CopyFinished();
+    };
+    ShowProgress(0, true);
+    // Refused only at the program's end: nothing is copied then.
+    if (!m_copy.Start(*chosen, std::move(recordings), std::move(events)))
+        HideProgress();
 }
 
 void CContentListView::ForEachSelectedRow(int rowCount, const std::function<void(int)>& each)
@@ -544,6 +565,8 @@ bool CContentListView::DataFileStillUsed(int row) const
 
 void CContentListView::OnDeleteSelected()
 {
+    if (RefuseWhileCopying())
+        return;
     const int answer = platform::ShowAppMessage(this,
         MessageText(u"연관된 영상 및 데이터 파일이 삭제됩니다.\n선택된 컨텐츠를 삭제 하시겠습니까?"),
         MB_YESNO);

@@ -6,10 +6,15 @@
 //
 // The list keeps no data of its own: row i is recording i of the document. Thumbnails are taken
 // by a pool of workers in front of a cache; rows appear at once and get their pictures as they
-// come.
+// come. A copy runs on a worker (ContentCopyJob) while the window stays live: the processing
+// popup follows the bytes copied, and the boxes come as the files fail. While it runs, the
+// commands that would change the list or the files under it (another copy, a delete, the
+// frame's folder choice) are greyed, and refused with a box when they come anyway; closing the
+// window stops it.
 
 #include "links/QuorvelView.h"
 #include "links/ViewLinks.h"
+#include "views/ContentCopyJob.h"
 #include "views/ThumbnailLoader.h"
 
 #include <QList>
@@ -77,9 +82,22 @@ public:
     // Selected rows, ascending.
     QList<int> SelectedRows() const;
 
+    // From the copy command's start until its last box.
+    bool IsCopying() const { return m_copy.IsRunning(); }
+    // When a copy is under way: shows why the command that would change the list cannot run now,
+    // and true.
+    bool RefuseWhileCopying();
+    // What that box says.
+    static QString CopyUnderWayText();
+    // Stops a copy under way (the window is closing): the file being written is thrown away,
+    // never left under its name, and no box follows.
+    void StopCopy();
+
 Q_SIGNALS:
     // Every row of the last fill has its thumbnail (or the no-thumbnail picture).
     void ThumbnailsFinished();
+    // A copy has ended and its last box has been shown.
+    void CopyFinished();
 
 private:
     // The frame's video view, or null without a frame.
@@ -94,9 +112,11 @@ private:
     void ForEachSelectedRow(int rowCount, const std::function<void(int)>& each);
     void HideProgress();
     bool DataFileStillUsed(int row) const;
+    static QString CopyFailureText(ContentCopyJob::Failure failure, const QString& path);
 
     QTableView* m_table = nullptr;
     ContentListModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     std::unique_ptr<ThumbnailLoader> m_thumbnails;
+    ContentCopyJob m_copy;
 };

@@ -6,6 +6,7 @@
 #include "testing/GridPanes.h"
 #include "testing/TestFiles.h"
 #include "testing/TestSkin.h"
+#include "testing/WriteGate.h"
 
 #include "DataGenerator.h"
 #include "UpdateSigner.h"
@@ -550,6 +551,50 @@ TEST_F(MainFrameCommandsTest, ReloadOfABadCardListsEveryRecordingHidesThePopupAn
     EXPECT_EQ(boxes.Last().text, Text("재생할 수 없는 형식의 미디어 입니다."));
     EXPECT_EQ(doc.GetCurrentIndex(), -1);
     EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(MainFrameCommandsTest, FolderChoiceWaitsForACopyAndClosingTheWindowStopsIt)
+{
+    datagen::WriteCard(doc.GetFolder().toStdString(), datagen::MakeCardLayout(2, 2));
+    browser.PushFolder(doc.GetFolder());
+    frame->SendCommand(ID_SELECT_FOLDER);
+    CContentListView* list = frame->GetContentListView();
+    ASSERT_EQ(list->Model()->rowCount(), 2);
+    {
+        QFile first(doc.GetPathArray().at(0));
+        ASSERT_TRUE(first.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(first.write(QByteArray(1024 * 1024, 'q')), 1024 * 1024);
+    }
+    const QString target = OutFolder("copy");
+    quorvel_test::WriteGate gate;
+    gate.Close();
+    browser.PushFolder(target);
+    list->OnSelectAll();
+    list->OnCopySelected();
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    CProgressViewer* popup = frame->GetProgressViewer();
+    EXPECT_TRUE(popup->isVisible());
+
+    // Another folder would refill the list under the copy: greyed, and refused when it comes.
+    EXPECT_FALSE(ItemState(0, ID_SELECT_FOLDER).first);
+    EXPECT_FALSE(frame->QueryCommand(ID_SELECT_FOLDER).IsEnabled());
+    const std::size_t asked = browser.titles.size();
+    frame->SendCommand(ID_SELECT_FOLDER);
+    ExpectOneAppBox(boxes, list, CContentListView::CopyUnderWayText(), "folder choice during a copy");
+    EXPECT_EQ(browser.titles.size(), asked);
+    EXPECT_EQ(list->Model()->rowCount(), 2);
+
+    // Closing the window stops the copy: the file under way is thrown away, nothing more is told.
+    boxes.Clear();
+    frame->close();
+    EXPECT_FALSE(list->IsCopying());
+    EXPECT_FALSE(popup->isVisible());
+    gate.Open();
+    ASSERT_TRUE(quorvel_test::WaitForWorkers());
+    EXPECT_FALSE(gate.TimedOut());
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 TEST_F(MainFrameCommandsTest, RecordingWhosePictureCannotBeReadIsToldOnceAndOpensNoGrid)

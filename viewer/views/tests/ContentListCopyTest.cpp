@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -231,6 +232,48 @@ TEST(ContentListCopyTest, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
         EXPECT_EQ(Entries(dst.path()), expected.join(QLatin1Char('|')).toStdString());
         for (const QString& name : kUsersFiles)
             EXPECT_EQ(Read(dst.filePath(name)), QByteArray("the user's")) << name.toStdString();
+    }
+}
+
+TEST(ContentListCopyTest, ACopyTellsEachPieceAndAStopLeavesNothing)
+{
+    const qint64 size = 4 * ContentFileCopy::kPieceBytes + 5;
+    QByteArray big(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        big[i] = static_cast<char>(i * 13 + i / 1021);
+    for (const WriterFileSystem kind :
+        { WriterFileSystem::Unnamed, WriterFileSystem::Named, WriterFileSystem::NoLinks }) {
+        SCOPED_TRACE(WriterFileSystemName(kind));
+        const AsOnFileSystem fileSystem(kind);
+        QTemporaryDir src;
+        QTemporaryDir dst;
+        const QString from = Write(src.filePath("a.avi"), big);
+
+        std::vector<qint64> pieces;
+        int asked = 0;
+        ContentFileCopy::CopyMonitor monitor;
+        monitor.copied = [&](qint64 bytes) { pieces.push_back(bytes); };
+        monitor.stopRequested = [&] {
+            ++asked;
+            return false;
+        };
+        QString error;
+        ASSERT_TRUE(ContentFileCopy::CopyNoReplace(from, dst.filePath("whole.avi"), &error, &monitor))
+            << error.toStdString();
+        EXPECT_EQ(Read(dst.filePath("whole.avi")), big);
+        EXPECT_EQ(pieces,
+            (std::vector<qint64> { ContentFileCopy::kPieceBytes, ContentFileCopy::kPieceBytes,
+                ContentFileCopy::kPieceBytes, ContentFileCopy::kPieceBytes, 5 }));
+        EXPECT_GE(asked, static_cast<int>(pieces.size()));
+
+        // Stopped after two pieces: it fails as stopped, with nothing under the name and no
+        // partial file, and reads no further.
+        pieces.clear();
+        monitor.stopRequested = [&] { return pieces.size() >= 2; };
+        EXPECT_FALSE(ContentFileCopy::CopyNoReplace(from, dst.filePath("stopped.avi"), &error, &monitor));
+        EXPECT_EQ(error, QStringLiteral("stopped"));
+        EXPECT_EQ(pieces.size(), 2u);
+        EXPECT_EQ(Entries(dst.path()), "whole.avi");
     }
 }
 

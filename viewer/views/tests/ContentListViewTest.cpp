@@ -7,11 +7,16 @@
 #include "platform/PopupMenu.h"
 #include "platform/media/tests/TestVideos.h"
 #include "skin/ProgressViewer.h"
+#include "testing/GridPanes.h"
 #include "testing/TestSkin.h"
+#include "testing/WriteGate.h"
+#include "testing/WriterFileSystem.h"
+#include "views/ContentCopyJob.h"
 #include "views/ThumbnailLoader.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -23,6 +28,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -46,6 +52,28 @@ public:
     QList<QWidget*> owners;
     QStringList titles;
 };
+
+// Every file under folder, hidden ones included, as paths relative to it, sorted.
+QStringList Files(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Replaces path's content by `size` bytes of a pattern of its own.
+void WriteBytes(const QString& path, qint64 size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 4093) & 0xFF);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), size);
+}
 
 class ContentListViewTest : public ::testing::Test
 {
@@ -87,6 +115,11 @@ protected:
         for (int r : rows)
             frame.list->ListControl()->selectionModel()->select(
                 frame.list->Model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The copy runs on a worker: true once it has ended and told its last box, within the bound.
+    bool WaitForCopy(int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([this] { return !frame.list->IsCopying(); }, timeoutMs);
     }
     int RowOf(const QString& name) const
     {
@@ -461,6 +494,7 @@ TEST_F(ContentListViewTest, CopyNeverOverwritesAndNamesTheFile)
 
     frame.list->OnSelectAll();
     frame.list->OnCopySelected();
+    ASSERT_TRUE(WaitForCopy());
 
     EXPECT_EQ(folders.titles, QStringList { QStringLiteral(u"데이터를 복사할 대상폴더를 지정합니다.") });
     ASSERT_EQ(boxes.Count(), 1); // the failure, and no success message
@@ -486,6 +520,7 @@ TEST_F(ContentListViewTest, CopyWithoutDataFileMakesNoDataFolder)
     platform::ScopedFolderBrowser scoped(&folders);
     Select({ 0 });
     frame.list->OnCopySelected();
+    ASSERT_TRUE(WaitForCopy());
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, QStringLiteral(u"컨텐츠 복사에 성공 하였습니다."));
     EXPECT_TRUE(QFile::exists(FilePath(target, "x.avi")));
@@ -507,6 +542,7 @@ TEST_F(ContentListViewTest, CopyFolderChoiceFailures)
         folders.choice = { c.kind, QString() };
         boxes.Clear();
         frame.list->OnCopySelected();
+        EXPECT_FALSE(frame.list->IsCopying());
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, c.text);
     }
@@ -632,7 +668,13 @@ TEST_F(ContentListViewTest, ProcessingPopupMovesThroughOpenAndCopy)
     values.clear();
     frame.list->OnSelectAll();
     frame.list->OnCopySelected();
-    EXPECT_EQ(values, (std::vector<int> { 1, 33, 66 })); // 0 shows as 1; done x 100 / n per row
+    EXPECT_TRUE(popup.isVisible());
+    ASSERT_TRUE(WaitForCopy());
+    // 0 shows as 1; then the share of the bytes copied, up to all of them.
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 1);
+    EXPECT_EQ(values.back(), 100);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_FALSE(popup.isVisible());
 }
 
@@ -645,6 +687,279 @@ TEST_F(ContentListViewTest, EmptyFolderGivesAnEmptyList)
     platform::PopupMenuInterceptor menus;
     frame.list->OnRButtonDown(QPoint(1, 1));
     EXPECT_EQ(menus.Count(), 0);
+}
+
+TEST_F(ContentListViewTest, CopyRunsOnAWorkerAndTellsEachFailureBetweenItsFiles)
+{
+    Load({ Recording("a", "avi"), Recording("b", "avi"), Recording("c", "avi"), Recording("d", "avi") });
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    // b's video and c's data file are there already.
+    WriteBytes(FilePath(target, "b.avi"), 5, 1);
+    ASSERT_TRUE(QDir(target.path()).mkdir(QStringLiteral("data")));
+    WriteBytes(FilePath(target, "data/c.dat"), 7, 2);
+    ScriptedFolder folders;
+    folders.choice = { platform::FolderChoice::Kind::Folder, target.path() };
+    platform::ScopedFolderBrowser scoped(&folders);
+    // What the folder holds, and whether the copy counts as running, while each box is up.
+    std::vector<QStringList> filesAtBox;
+    std::vector<bool> copyingAtBox;
+    boxes.SetOnShow([&](const platform::MessageBoxRecord&) {
+        filesAtBox.push_back(Files(target.path()));
+        copyingAtBox.push_back(frame.list->IsCopying());
+    });
+
+    frame.list->OnSelectAll();
+    frame.list->OnCopySelected();
+    // The command has returned; the worker tells the rest through the event loop.
+    EXPECT_TRUE(frame.list->IsCopying());
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_TRUE(WaitForCopy());
+
+    ASSERT_EQ(boxes.Count(), 2); // one per failed file, no success
+    EXPECT_EQ(boxes.Records()[0].text,
+        QStringLiteral(u"미디어 파일명\n[%1]\n복사중 오류가 발생하였습니다.")
+            .arg(frame.doc.GetPathArray().at(RowOf("b.avi"))));
+    EXPECT_EQ(boxes.Records()[1].text,
+        QStringLiteral(u"데이터 파일명\n%1\n복사중 오류가 발생하였습니다.")
+            .arg(frame.doc.GetDataPath(RowOf("c.avi"))));
+    // Each box came after the files of the rows before its row and before those of the rows
+    // after it (in the catalogue's order, which the copy follows).
+    ASSERT_EQ(filesAtBox.size(), 2u);
+    const struct {
+        int row;
+        QString file; // the failed file, there from before
+    } failed[] = { { RowOf("b.avi"), "b.avi" }, { RowOf("c.avi"), "data/c.dat" } };
+    for (std::size_t box = 0; box < 2; ++box) {
+        for (int row = 0; row < 4; ++row) {
+            const QString name = QFileInfo(frame.doc.GetPathArray().at(row)).fileName();
+            const bool copiedBefore = row < failed[box].row || (box == 1 && row == failed[box].row);
+            if (name != failed[0].file) {
+                EXPECT_EQ(filesAtBox[box].contains(name), copiedBefore)
+                    << "box " << box << " " << name.toStdString();
+            }
+        }
+        EXPECT_TRUE(filesAtBox[box].contains(failed[box].file)) << box;
+    }
+    EXPECT_EQ(copyingAtBox, (std::vector<bool> { true, true }));
+
+    EXPECT_EQ(Files(target.path()),
+        (QStringList { "a.avi", "b.avi", "c.avi", "d.avi", "data/a.dat", "data/c.dat", "data/d.dat" }));
+    for (const char* name : { "a.avi", "c.avi", "d.avi", "data/a.dat", "data/d.dat" })
+        EXPECT_EQ(ReadAll(FilePath(target, name)), ReadAll(FilePath(card, name))) << name;
+    EXPECT_EQ(QFileInfo(FilePath(target, "b.avi")).size(), 5);
+    EXPECT_EQ(QFileInfo(FilePath(target, "data/c.dat")).size(), 7);
+}
+
+TEST_F(ContentListViewTest, ADataFolderThatCannotBeMadeIsToldForEachRecordingWithData)
+{
+    Load({ Recording("a", "avi"), Recording("x", "avi", false), Recording("b", "avi") });
+    QTemporaryDir target;
+    // A file takes the data folder's name.
+    WriteBytes(FilePath(target, "data"), 3, 0);
+    ScriptedFolder folders;
+    folders.choice = { platform::FolderChoice::Kind::Folder, target.path() };
+    platform::ScopedFolderBrowser scoped(&folders);
+    frame.list->OnSelectAll();
+    frame.list->OnCopySelected();
+    ASSERT_TRUE(WaitForCopy());
+    const QString text
+        = QStringLiteral(u"디렉토리명\n%1\n디렉토리 생성에 실패하였습니다.").arg(FilePath(target, "data"));
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Records()[0].text, text);
+    EXPECT_EQ(boxes.Records()[1].text, text);
+    EXPECT_EQ(Files(target.path()), (QStringList { "a.avi", "b.avi", "data", "x.avi" }));
+}
+
+TEST_F(ContentListViewTest, CopyProgressFollowsTheBytesOnTheDriveUpToAll)
+{
+    testskin::Skin skin;
+    CProgressViewer popup;
+    ASSERT_TRUE(popup.CreatePopup());
+    frame.progress = &popup;
+    Load({ Recording("a", "avi"), Recording("b", "avi") });
+    WriteBytes(FilePath(card, "a.avi"), 2 * 1024 * 1024 + 11, 1);
+    WriteBytes(FilePath(card, "b.avi"), 1024 * 1024, 2);
+    qint64 total = 0;
+    for (const char* name : { "a.avi", "b.avi", "data/a.dat", "data/b.dat" })
+        total += QFileInfo(FilePath(card, name)).size();
+    QTemporaryDir target;
+    ScriptedFolder folders;
+    folders.choice = { platform::FolderChoice::Kind::Folder, target.path() };
+    platform::ScopedFolderBrowser scoped(&folders);
+
+    quorvel_test::WriteGate gate;
+    // What the popup showed, and the bytes handed to the drive by then.
+    std::vector<std::pair<int, qint64>> shown;
+    // Shown from the start (the first value is set just before it shows) to the end.
+    bool hiddenWhileMoving = false;
+    QObject::connect(popup.ProgressBar(), &QProgressBar::valueChanged, [&](int v) {
+        hiddenWhileMoving = hiddenWhileMoving || (!shown.empty() && !popup.isVisible());
+        shown.emplace_back(v, gate.Passed());
+    });
+    frame.list->OnSelectAll();
+    frame.list->OnCopySelected();
+    ASSERT_TRUE(WaitForCopy());
+
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral(u"컨텐츠 복사에 성공 하였습니다."));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(hiddenWhileMoving);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().first, 1); // 0, shown as 1
+    EXPECT_EQ(shown.back().first, 100);
+    // It moves on piece by piece (3 MiB in pieces of 256 KiB), only ever up, and never ahead of
+    // the bytes the drive has been given.
+    EXPECT_GE(shown.size(), 10u);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i].first, shown[i - 1].first) << i;
+        EXPECT_LE(shown[i].first * total, shown[i].second * 100)
+            << shown[i].first << "% at byte " << shown[i].second;
+    }
+    EXPECT_EQ(gate.Passed(), total);
+    EXPECT_EQ(testfiles::ReadAll(FilePath(target, "a.avi")), testfiles::ReadAll(FilePath(card, "a.avi")));
+    EXPECT_EQ(testfiles::ReadAll(FilePath(target, "b.avi")), testfiles::ReadAll(FilePath(card, "b.avi")));
+}
+
+TEST_F(ContentListViewTest, CommandsThatWouldChangeTheListAreGreyedOrRefusedWhileACopyRuns)
+{
+    Load({ Recording("a", "avi"), Recording("b", "avi") });
+    WriteBytes(FilePath(card, "a.avi"), 1024 * 1024, 3);
+    QTemporaryDir target;
+    ScriptedFolder folders;
+    folders.choice = { platform::FolderChoice::Kind::Folder, target.path() };
+    platform::ScopedFolderBrowser scoped(&folders);
+    const auto enabled = [this](UINT id) {
+        platform::PopupMenuInterceptor menus;
+        frame.list->OnRButtonDown(QPoint(1, 1));
+        EXPECT_EQ(menus.Count(), 1);
+        return platform::FindCommand(frame.list->ContextMenu(), id)->isEnabled();
+    };
+
+    quorvel_test::WriteGate gate;
+    gate.Close();
+    frame.list->OnSelectAll();
+    frame.list->OnCopySelected();
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    ASSERT_TRUE(frame.list->IsCopying());
+
+    // The menu greys what would change the list or the files under the copy, and only that.
+    EXPECT_FALSE(enabled(ID_CONTENT_COPY));
+    EXPECT_FALSE(enabled(ID_CONTENT_DELETE));
+    for (UINT id : { ID_CONTENT_PLAY, ID_CONTENT_SELECT_ALL, ID_CONTENT_DESELECT_ALL })
+        EXPECT_TRUE(enabled(id)) << id;
+    // The commands, should they come all the same, are refused with a box and change nothing.
+    const QStringList paths = frame.doc.GetPathArray();
+    const int reloads = frame.reloads;
+    const struct {
+        const char* what;
+        std::function<void()> command;
+    } refused[] = { { "delete", [this] { frame.list->OnDeleteSelected(); } },
+        { "another copy", [this] { frame.list->OnCopySelected(); } } };
+    for (const auto& r : refused) {
+        boxes.Clear();
+        r.command();
+        ASSERT_EQ(boxes.Count(), 1) << r.what;
+        EXPECT_EQ(boxes.Last().text, CContentListView::CopyUnderWayText()) << r.what;
+        EXPECT_EQ(boxes.Last().caption, platform::AppMessageCaption()) << r.what;
+    }
+    EXPECT_EQ(folders.titles.size(), 1); // the folder was not asked for again
+    EXPECT_EQ(frame.reloads, reloads);
+    EXPECT_EQ(frame.doc.GetPathArray(), paths);
+    EXPECT_EQ(frame.list->Model()->rowCount(), 2);
+    EXPECT_TRUE(QFile::exists(FilePath(card, "a.avi")));
+    EXPECT_TRUE(QFile::exists(FilePath(card, "data/b.dat")));
+    // Opening a recording does not touch the list's files: it goes on.
+    frame.list->OpenContent(1);
+    EXPECT_EQ(frame.doc.GetCurrentIndex(), 1);
+
+    boxes.Clear();
+    gate.Open();
+    ASSERT_TRUE(WaitForCopy());
+    EXPECT_FALSE(gate.TimedOut());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral(u"컨텐츠 복사에 성공 하였습니다."));
+    for (const char* name : { "a.avi", "b.avi", "data/a.dat", "data/b.dat" })
+        EXPECT_EQ(testfiles::ReadAll(FilePath(target, name)), testfiles::ReadAll(FilePath(card, name)))
+            << name;
+    // Once it is over, the commands are back.
+    EXPECT_TRUE(enabled(ID_CONTENT_COPY));
+    EXPECT_TRUE(enabled(ID_CONTENT_DELETE));
+}
+
+TEST_F(ContentListViewTest, AStoppedCopyLeavesNothingUnderItsNameAndTellsNothing)
+{
+    Load({ Recording("a", "avi"), Recording("b", "avi") });
+    WriteBytes(FilePath(card, "a.avi"), 1024 * 1024, 4);
+    ScriptedFolder folders;
+    platform::ScopedFolderBrowser scoped(&folders);
+    // The window closing stops the copy (the frame tells the list), and so does the list going.
+    const struct {
+        const char* how;
+        bool destroyView;
+    } stops[] = { { "window closed", false }, { "view destroyed", true } };
+    for (const WriterFileSystem kind :
+        { WriterFileSystem::Unnamed, WriterFileSystem::Named, WriterFileSystem::NoLinks }) {
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(std::string(WriterFileSystemName(kind)) + ", " + stop.how);
+            if (!frame.list) {
+                frame.list = new CContentListView(&frame.doc, &frame);
+                Reload();
+            }
+            const AsOnFileSystem fileSystem(kind);
+            QTemporaryDir target;
+            folders.choice = { platform::FolderChoice::Kind::Folder, target.path() };
+            boxes.Clear();
+            quorvel_test::WriteGate gate;
+            gate.Close();
+            frame.list->OnSelectAll();
+            frame.list->OnCopySelected();
+            ASSERT_TRUE(gate.WaitUntilHeld());
+            if (stop.destroyView) {
+                delete frame.list;
+                frame.list = nullptr;
+            } else {
+                frame.list->StopCopy();
+                EXPECT_FALSE(frame.list->IsCopying());
+            }
+            gate.Open();
+            ASSERT_TRUE(quorvel_test::WaitForWorkers());
+            EXPECT_FALSE(gate.TimedOut());
+            // Neither the file under way nor a partial file of it, nor the files after it.
+            EXPECT_EQ(Files(target.path()), QStringList());
+            EXPECT_EQ(boxes.Count(), 0);
+        }
+    }
+}
+
+TEST(ContentCopyJobTest, TheProgramsEndStopsTheCopyAndNothingComesBack)
+{
+    QTemporaryDir card;
+    QTemporaryDir target;
+    const QString media = QDir(card.path()).filePath(QStringLiteral("a.avi"));
+    WriteBytes(media, 1024 * 1024, 5);
+    const AsOnFileSystem fileSystem(WriterFileSystem::NoLinks);
+    quorvel_test::WriteGate gate;
+    gate.Close();
+    ContentCopyJob job;
+    int progress = 0;
+    int told = 0;
+    int finished = 0;
+    ContentCopyJob::Events events;
+    events.progress = [&](int) { ++progress; };
+    events.failed = [&](ContentCopyJob::Failure, const QString&) { ++told; };
+    events.finished = [&](bool) { ++finished; };
+    ASSERT_TRUE(job.Start(target.path(), { { media, QString() } }, events));
+    EXPECT_FALSE(job.Start(target.path(), { { media, QString() } }, events)); // one at a time
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    // What the program's end asks of every worker.
+    platform::media::WorkerThreads::Instance().RequestStop();
+    gate.Open();
+    ASSERT_TRUE(quorvel_test::WaitForWorkers());
+    EXPECT_EQ(Files(target.path()), QStringList());
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_LE(progress, 1); // at most the piece that was under way
 }
 
 } // namespace
