@@ -35,19 +35,12 @@ struct CutCase {
 
 VideoSpec H264(int gop, int bframes)
 {
-    VideoSpec spec;
-    spec.h264 = true;
-    spec.frames = 250;
-    spec.gop = gop;
-    spec.bframes = bframes;
-    return spec;
+    return quorvel_test::H264AviSpec(250, gop, bframes);
 }
 
 VideoSpec Mjpeg()
 {
-    VideoSpec spec;
-    spec.frames = 250;
-    return spec;
+    return quorvel_test::MjpegAviSpec(250);
 }
 
 std::ostream& operator<<(std::ostream& out, const CutCase& c)

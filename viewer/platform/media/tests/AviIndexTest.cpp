@@ -95,20 +95,12 @@ struct Source {
 
 VideoSpec H264(int gop, int bframes, bool audio = true)
 {
-    VideoSpec spec;
-    spec.h264 = true;
-    spec.frames = 250;
-    spec.gop = gop;
-    spec.bframes = bframes;
-    spec.audio = audio;
-    return spec;
+    return quorvel_test::H264AviSpec(250, gop, bframes, audio);
 }
 
 VideoSpec Mjpeg()
 {
-    VideoSpec spec;
-    spec.frames = 250;
-    return spec;
+    return quorvel_test::MjpegAviSpec(250);
 }
 
 const Source kSources[] = {

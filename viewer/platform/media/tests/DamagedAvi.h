@@ -278,6 +278,27 @@ inline QString CutFile(const QTemporaryDir& dir, const QString& intact, qint64 b
     return path;
 }
 
+// An H.264 AVI of `frames` frames at 25 a second with a key frame every `gop` and `bframes`
+// B-frames between reference frames, with 16-bit PCM sound or without.
+inline VideoSpec H264AviSpec(int frames, int gop, int bframes, bool audio = true)
+{
+    VideoSpec spec;
+    spec.h264 = true;
+    spec.frames = frames;
+    spec.gop = gop;
+    spec.bframes = bframes;
+    spec.audio = audio;
+    return spec;
+}
+
+// An MJPEG AVI of `frames` frames at 25 a second with 16-bit PCM sound.
+inline VideoSpec MjpegAviSpec(int frames)
+{
+    VideoSpec spec;
+    spec.frames = frames;
+    return spec;
+}
+
 // A 20 s recording as the recorders write it: H.264 at 25 frames a second (500 frames, every
 // frame barcoded) with 16-bit PCM sound, in an AVI with an idx1 index.
 inline QString RecorderAvi(bool audio = true)

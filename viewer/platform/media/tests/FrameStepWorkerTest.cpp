@@ -5,6 +5,7 @@
 
 #include "platform/media/FrameStepWorker.h"
 #include "platform/media/WorkerThreads.h"
+#include "platform/media/tests/DamagedAvi.h"
 #include "platform/media/tests/TestVideos.h"
 #include "testing/FileGate.h"
 
@@ -93,13 +94,7 @@ std::vector<int> AsInts(const std::vector<LONGLONG>& frames)
 // A keyframe every 60 frames.
 VideoSpec LongGroups(int bframes)
 {
-    VideoSpec spec;
-    spec.h264 = true;
-    spec.frames = 120;
-    spec.gop = 60;
-    spec.bframes = bframes;
-    spec.audio = false;
-    return spec;
+    return quorvel_test::H264AviSpec(120, 60, bframes, false);
 }
 
 struct StepCase {
