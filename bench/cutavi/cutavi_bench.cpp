@@ -8,6 +8,8 @@
 //   open    open to the first frame of the intact file, player against a bare pipeline (as
 //           media_bench measures it)                              goal: unchanged (within noise)
 // Every picture shown after a seek is read back by its barcode: a wrong frame is reported.
+// `cutavi_bench --learn FILE` measures only the learning, on a recording of one's own (a camera's
+// file is larger than the barcoded one, and its chunks further apart).
 
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
@@ -131,11 +133,31 @@ int ShownBarcode(CGraphPlayer& player)
         rgb.width(), rgb.height(), [&](int x, int y) { return qGray(rgb.pixel(x, y)); });
 }
 
+void PrintLearning(const QString& path, const char* what)
+{
+    std::vector<double> warm;
+    std::vector<double> cold;
+    Learned last;
+    for (int run = 0; run < 5; ++run) {
+        cold.push_back(Learn(path, true).ms);
+        last = Learn(path, false);
+        warm.push_back(last.ms);
+    }
+    std::printf("learn %s (%.1f MB, %s): %.1f ms from the page cache, %.1f ms with its pages dropped first;"
+                " %lld reads, %.1f KB read\n",
+        what, QFileInfo(path).size() / 1e6, last.repaired ? "index rebuilt" : "index kept as it is",
+        Median(warm), Median(cold), last.reads, last.bytes / 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     BenchApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--learn") {
+        PrintLearning(QFile::decodeName(argv[2]), "the file given");
+        return 0;
+    }
     const QString intact = MakeRecording();
     const QString cut = intact.isEmpty() ? QString() : CutCopy(intact);
     if (cut.isEmpty()) {
@@ -148,23 +170,8 @@ int main(int argc, char** argv)
         QFileInfo(cut).size() / 1e6);
 
     // --- learning the index ---
-    std::vector<double> warm;
-    std::vector<double> cold;
-    Learned last;
-    for (int run = 0; run < 5; ++run) {
-        cold.push_back(Learn(cut, true).ms);
-        last = Learn(cut, false);
-        warm.push_back(last.ms);
-    }
-    const Learned intactLook = Learn(intact, false);
-    std::printf(
-        "learn the cut file's index (one minute's half, %s): %.1f ms from the page cache, %.1f ms with its"
-        " pages dropped first; %lld reads, %.1f KB read\n",
-        last.repaired ? "rebuilt" : "NOT REBUILT", Median(warm), Median(cold), last.reads,
-        last.bytes / 1024.0);
-    std::printf("look at the intact file's index (kept as it is%s): %.2f ms, %lld reads, %.1f KB read\n",
-        intactLook.repaired ? " - NO, REBUILT" : "", intactLook.ms, intactLook.reads,
-        intactLook.bytes / 1024.0);
+    PrintLearning(cut, "the cut file's index (one minute's half)");
+    PrintLearning(intact, "the intact file's index");
 
     // --- first picture after a seek ---
     PlayerOwner onIntact;
