@@ -251,6 +251,7 @@ TEST_F(GridTest, LayoutChangesKeepThePosition)
     MoveFromOutside(500);
     view->SetLayout(FALSE, 1, FALSE); // grid to single: pane 0's frame
     EXPECT_FALSE(view->IsMultiView());
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
     EXPECT_EQ(Shown(view->GetPlayer()), 500);
     EXPECT_EQ(frame.document.GetCurrentFrame(), 500);
     EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
@@ -621,10 +622,182 @@ TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
     EXPECT_TRUE(single->IsSuspended());
     MoveFromOutside(120);
     view->SetLayout(FALSE, 1, FALSE);
+    // Back in the single layout, its player opens again off this thread.
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+    single = view->GetPlayer();
     EXPECT_FALSE(single->IsSuspended());
     EXPECT_EQ(single->GetState(), PlayerPaused);
     EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
     EXPECT_EQ(Shown(single), 120);
+}
+
+// Leaving a grid for the single view opens nothing on this thread: its player opens again on a
+// worker (held here at the file gate) while the grid's last picture stays on show, and comes back
+// at the position of the moment, paused; the view then shows its own picture. A recording cut
+// short meanwhile does not come back: nothing is open then, and the user is not told again.
+TEST_F(GridTest, TheSingleViewComesBackFromAGridOffThisThread)
+{
+    for (const bool cut : { false, true }) {
+        SCOPED_TRACE(cut ? "cut short under the grid" : "the same recording");
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
+        ASSERT_TRUE(QFile::copy(TestVideo(Recording(1000)), copy));
+        frame.document.SetCurrentPath(copy);
+        frame.document.SetCurrentIndex(0);
+        ASSERT_EQ(view->OpenCurrent(), S_OK);
+        MoveFromOutside(60);
+        view->SetLayout(TRUE, 9, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        MoveFromOutside(120);
+        ASSERT_EQ(PaneFrames(), Run(120, 9));
+        const QImage gridPicture = view->grab().toImage();
+        if (cut) {
+            ASSERT_TRUE(QFile::resize(copy, 2048));
+        }
+
+        platform::MessageBoxInterceptor boxes;
+        quorvel_test::FileGate gate;
+        gate.HoldBuilds();
+        gate.Reach(true);
+        view->SetLayout(FALSE, 1, FALSE);
+        // Back before the single view's pipeline is even built.
+        ASSERT_TRUE(gate.WaitForBuilds(1));
+        EXPECT_EQ(gate.BuildsOf(copy), 1);
+        EXPECT_TRUE(view->SingleViewOpening());
+        EXPECT_FALSE(view->IsMultiView());
+        EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+        EXPECT_EQ(frame.document.GetCurrentFrame(), 120);
+        std::int64_t frameNow = -1;
+        EXPECT_EQ(view->GetCurrentFrame(IMediaPlayView::kSingleView, &frameNow), S_OK);
+        EXPECT_EQ(frameNow, 120);
+        QTest::qWait(0); // the panes go
+        EXPECT_TRUE(view->findChildren<CMultiPlayView*>().isEmpty());
+        EXPECT_EQ(view->grab().toImage().convertToFormat(gridPicture.format()), gridPicture);
+
+        MoveFromOutside(150); // another view moves the position meanwhile
+        gate.LetBuildsThrough(1);
+        ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+        EXPECT_EQ(gate.TimedOut(), 0);
+        EXPECT_EQ(gate.BuildsOf(copy), 1);
+        EXPECT_EQ(boxes.Count(), 0);
+        if (cut) {
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            EXPECT_EQ(view->GetPlayer()->GetState(), PlayerClosed);
+        } else {
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+            EXPECT_EQ(view->GetPlayer()->GetState(), PlayerPaused);
+            EXPECT_EQ(Shown(view->GetPlayer()), 150);
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 150);
+        }
+        // Its own picture (or the placeholder) now, not the grid's.
+        EXPECT_NE(view->grab().toImage().convertToFormat(gridPicture.format()), gridPicture);
+    }
+}
+
+// Another recording opened while a grid shows (the list's open), or the media closed, goes
+// straight there: the recording the grid showed is not opened again on the way. A single view
+// still opening after a grid is given up for the new recording, whose player it never replaces.
+TEST_F(GridTest, AnotherRecordingFromAGridOpensOnlyTheNewOne)
+{
+    enum class Then { OpenOther, Close, OpenOtherWhileTheSingleViewOpens };
+    for (const Then then : { Then::OpenOther, Then::Close, Then::OpenOtherWhileTheSingleViewOpens }) {
+        SCOPED_TRACE(static_cast<int>(then));
+        const QString first = TestVideo(Recording(1000));
+        const QString other = TestVideo(Recording(300));
+        Open(1000, 100);
+        view->SetLayout(TRUE, 4, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        quorvel_test::FileGate gate;
+        switch (then) {
+        case Then::OpenOther:
+            frame.document.SetCurrentPath(other);
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            EXPECT_EQ(gate.BuildsOf(first), 0);
+            EXPECT_EQ(gate.BuildsOf(other), 1);
+            break;
+        case Then::Close:
+            view->CloseMedia(FALSE);
+            EXPECT_EQ(gate.BuildsOf(first), 0);
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            EXPECT_EQ(view->GetPlayer()->GetState(), PlayerClosed);
+            break;
+        case Then::OpenOtherWhileTheSingleViewOpens:
+            gate.HoldBuilds();
+            gate.Reach(true);
+            view->SetLayout(FALSE, 1, FALSE);
+            ASSERT_TRUE(gate.WaitForBuilds(1));
+            gate.Reach(false);
+            frame.document.SetCurrentPath(other);
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            EXPECT_FALSE(view->SingleViewOpening());
+            gate.LetBuildsThrough(1);
+            ASSERT_TRUE(quorvel_test::WaitForWorkers());
+            EXPECT_EQ(gate.BuildsOf(first), 1);
+            break;
+        }
+        EXPECT_FALSE(view->IsMultiView());
+        if (then != Then::Close) {
+            EXPECT_EQ(view->GetPlayer()->GetFrameCount(), 300);
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            EXPECT_EQ(frame.document.GetFrameCount(), 300);
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+        }
+    }
+}
+
+// The single view's graph goes to the teardown owner whenever the view lets it go (another
+// recording, closing, the view itself going at the program's end): nothing waits for a pipeline
+// whose streaming thread is caught in its file.
+TEST_F(GridTest, TheSingleViewsGraphGoesWithoutAWait)
+{
+    enum class Leave { OpenOther, Close, Destroy };
+    for (const Leave leave : { Leave::OpenOther, Leave::Close, Leave::Destroy }) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+        if (!view) {
+            view = new CMediaPlayView(&frame.document, &frame);
+            view->setGeometry(0, 0, 640, 480);
+            frame.mediaPlayView = view;
+            view->show();
+        }
+        // Shorter than the wait a release of the single view's graph used to allow itself: a read
+        // that ends by this bound was waited for.
+        quorvel_test::FileGate gate(std::chrono::milliseconds(2900));
+        gate.Reach(true);
+        VideoSpec spec = Recording(1000);
+        spec.audio = false; // the seek below then returns before the streaming thread reads on
+        frame.document.SetCurrentPath(TestVideo(spec));
+        frame.document.SetCurrentIndex(0);
+        ASSERT_EQ(view->OpenCurrent(), S_OK);
+        gate.Reach(false);
+        ASSERT_EQ(Shown(view->GetPlayer()), 0);
+        gate.Close(static_cast<guint64>(QFileInfo(frame.document.GetCurrentPath()).size() / 2));
+        MoveFromOutside(800);
+        ASSERT_TRUE(gate.WaitForReads(1));
+        switch (leave) {
+        case Leave::OpenOther:
+            frame.document.SetCurrentPath(TestVideo(Recording(300)));
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            break;
+        case Leave::Close:
+            view->CloseMedia(FALSE);
+            break;
+        case Leave::Destroy:
+            frame.mediaPlayView = nullptr;
+            delete view;
+            view = nullptr;
+            break;
+        }
+        // Back while the old pipeline is still caught.
+        EXPECT_EQ(gate.ReadsWaiting(), 1);
+        EXPECT_EQ(gate.TimedOut(), 0);
+        EXPECT_GE(WorkerThreads::Instance().Running(), 1);
+        gate.Open();
+        EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+        if (leave == Leave::OpenOther) {
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+        }
+    }
 }
 
 // What happens to a grid whose panes are still opening: the position moved by another view and a
@@ -684,6 +857,7 @@ TEST_F(GridTest, GridChangedOrClosedWhilePanesOpen)
             view->SetLayout(FALSE, 1, FALSE);
             break;
         case Then::Single:
+            ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
             EXPECT_EQ(Shown(view->GetPlayer()), 100);
             EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
             break;
@@ -797,6 +971,7 @@ TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
             EXPECT_EQ(PaneFrames(), Run(800, 9));
             break;
         case Leave::Single:
+            ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
             EXPECT_EQ(Shown(view->GetPlayer()), 800);
             break;
         case Leave::Close:
@@ -1125,5 +1300,6 @@ TEST_F(GridTest, WaitForAPictureEndsWhenItsPaneGoes)
         },
         30000));
     QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
     EXPECT_EQ(Shown(view->GetPlayer()), 100);
 }
