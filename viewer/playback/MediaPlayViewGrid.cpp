@@ -48,15 +48,15 @@ void CMediaPlayView::ChangeLayout(BOOL multi, int paneCount, BOOL showProgress, 
     LONGLONG start = 0;
 
     KillFrameTimer();
-    // A single view still opening after a grid is not wanted any more: the new layout starts from
-    // where it was to be.
-    AbandonSingleViewOpen();
-    // Back from a grid, the single view shows the grid's last picture until its player is back.
-    QPixmap gridPicture;
+    // Back from a grid, the single view shows the grid's last picture until its player is back. A
+    // player that rests (behind a grid, or still opening again after one) opens again in the
+    // single layout, from where that layout starts; an open under way is not wanted any more.
     const bool letGo = single == SingleView::LetGo;
-    const bool reopen = !multi && !letGo && !m_panes.empty() && m_player->IsSuspended();
-    if (reopen && !isHidden())
+    const bool reopen = !multi && !letGo && m_player->IsSuspended();
+    QPixmap gridPicture = m_gridPicture;
+    if (reopen && !m_panes.empty() && !isHidden())
         gridPicture = grab();
+    AbandonSingleViewOpen();
     // A popup left up for panes still opening is this layout change's now, or goes.
     if (m_gridProgress && !progress) {
         if (CProgressViewer* shown = frame ? frame->GetProgressViewer() : nullptr)

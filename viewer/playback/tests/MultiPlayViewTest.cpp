@@ -694,6 +694,43 @@ TEST_F(GridTest, TheSingleViewComesBackFromAGridOffThisThread)
     }
 }
 
+// A layout command given while the single view still opens again after a grid: the open under
+// way is given up and the new layout starts where it should, the single layout again at frame 0
+// (opened again off this thread), a grid at the single view's position.
+TEST_F(GridTest, ALayoutCommandWhileTheSingleViewOpensAgain)
+{
+    for (const int panes : { 1, 4 }) {
+        SCOPED_TRACE(panes);
+        Open(1000, 100);
+        view->SetLayout(TRUE, 9, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        MoveFromOutside(120);
+        {
+            quorvel_test::FileGate gate;
+            gate.HoldBuilds();
+            gate.Reach(true);
+            view->SetLayout(FALSE, 1, FALSE);
+            ASSERT_TRUE(gate.WaitForBuilds(1));
+            gate.Reach(false);
+            view->SetLayout(panes > 1 ? TRUE : FALSE, panes, FALSE);
+            gate.LetBuildsThrough(1);
+        }
+        if (panes == 1) {
+            ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+        } else {
+            ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+            EXPECT_EQ(PaneFrames(), Run(120, 4));
+            EXPECT_TRUE(view->GetPlayer()->IsSuspended());
+        }
+        ASSERT_TRUE(quorvel_test::WaitForWorkers());
+        view->SetLayout(FALSE, 1, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+    }
+}
+
 // Another recording opened while a grid shows (the list's open), or the media closed, goes
 // straight there: the recording the grid showed is not opened again on the way. A single view
 // still opening after a grid is given up for the new recording, whose player it never replaces.
