@@ -2,7 +2,7 @@
 // recording, which is then replaced under the viewer by a copy cut to its first 20% (its index,
 // at the end of the file, is gone), and the 25-pane command is given, as a menu gives it, while a
 // 2 ms heartbeat runs on the user-interface thread. Once on a quiet machine and once beside 8
-// threads that keep the cores busy (other programs working), three rounds each, alternating:
+// threads that keep the cores busy (other programs working), five rounds each, alternating:
 //   command  the longest block of the user-interface thread from the command until the grid has
 //            told the user (goal < 250 ms), how many boxes came (goal: one, "재생할 수 없는 형식의
 //            미디어 입니다.") and after how long;
@@ -48,7 +48,7 @@ constexpr int kPanes = 25;
 const int kBusyThreads = qEnvironmentVariableIsSet("QUORVEL_BENCH_BUSY")
     ? qEnvironmentVariableIntValue("QUORVEL_BENCH_BUSY")
     : 8;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 double Ms(const QElapsedTimer& t)
 {
@@ -263,7 +263,10 @@ int RunBrokenGrid(const QString& path, bool stacks)
             const Round r = BrokenRound(path, whole, folder.path(), loaded);
             const OtherRound o = OtherRecordingRound(path, folder.path(), loaded);
             if (r.commandBlockMs < 0 || r.singleBlockMs < 0 || o.openMs < 0) {
-                std::fprintf(stderr, "grid_bench: a broken-recording round did not complete\n");
+                std::fprintf(stderr,
+                    "grid_bench: a broken-recording round did not complete (command %.0f ms, boxes %d,"
+                    " single view %.0f ms, other recording %.0f ms)\n",
+                    r.commandBlockMs, r.boxes, r.singleBlockMs, o.openMs);
                 ran = false;
                 continue;
             }

@@ -129,6 +129,19 @@ protected:
             MoveFromOutside(position);
     }
 
+    // Opens a copy of a recording of `frames` frames, which the test may then damage, in the
+    // single layout at `position`; the copy's path.
+    QString OpenCopy(const QTemporaryDir& folder, int frames, LONGLONG position)
+    {
+        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
+        EXPECT_TRUE(QFile::copy(TestVideo(Recording(frames)), copy));
+        frame.document.SetCurrentPath(copy);
+        frame.document.SetCurrentIndex(0);
+        EXPECT_EQ(view->OpenCurrent(), S_OK);
+        MoveFromOutside(position);
+        return copy;
+    }
+
     // Another view moves the shared position.
     void MoveFromOutside(LONGLONG position)
     {
@@ -142,6 +155,43 @@ protected:
         for (int i = 0; i < view->GetPaneCount(); ++i)
             shown.push_back(Shown(view->GetPane(i)->GetPlayer()));
         return shown;
+    }
+
+    // Ways of leaving what the view shows: another grid (of 9), the single layout, the media
+    // closed, the recording opened again (the list's open), the view itself gone (the window
+    // closing, the program's end).
+    enum class Leave { OtherGrid, Single, Close, Reopen, Destroy };
+    void LeaveBy(Leave leave)
+    {
+        switch (leave) {
+        case Leave::OtherGrid:
+            view->SetLayout(TRUE, 9, FALSE);
+            break;
+        case Leave::Single:
+            view->SetLayout(FALSE, 1, FALSE);
+            break;
+        case Leave::Close:
+            view->CloseMedia(FALSE);
+            break;
+        case Leave::Reopen:
+            EXPECT_EQ(view->OpenCurrent(), S_OK);
+            break;
+        case Leave::Destroy:
+            frame.mediaPlayView = nullptr;
+            delete view;
+            view = nullptr;
+            break;
+        }
+    }
+    // A video view again, where the last one was destroyed.
+    void EnsureView()
+    {
+        if (view)
+            return;
+        view = new CMediaPlayView(&frame.document, &frame);
+        view->setGeometry(0, 0, 640, 480);
+        frame.mediaPlayView = view;
+        view->show();
     }
 
     static std::vector<int> Run(int first, int count)
@@ -640,12 +690,7 @@ TEST_F(GridTest, TheSingleViewComesBackFromAGridOffThisThread)
     for (const bool cut : { false, true }) {
         SCOPED_TRACE(cut ? "cut short under the grid" : "the same recording");
         QTemporaryDir folder;
-        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
-        ASSERT_TRUE(QFile::copy(TestVideo(Recording(1000)), copy));
-        frame.document.SetCurrentPath(copy);
-        frame.document.SetCurrentIndex(0);
-        ASSERT_EQ(view->OpenCurrent(), S_OK);
-        MoveFromOutside(60);
+        const QString copy = OpenCopy(folder, 1000, 60);
         view->SetLayout(TRUE, 9, FALSE);
         ASSERT_TRUE(quorvel_test::WaitForPanes(view));
         MoveFromOutside(120);
@@ -782,21 +827,15 @@ TEST_F(GridTest, AnotherRecordingFromAGridOpensOnlyTheNewOne)
     }
 }
 
-// The single view's graph goes to the teardown owner whenever the view lets it go (another
-// recording, closing, the view itself going at the program's end): nothing waits for a pipeline
-// whose streaming thread is caught in its file.
+// The single view's graph goes to the teardown owner whenever the view lets it go (a recording
+// opened, closing, the view itself going at the program's end): nothing waits for a pipeline whose
+// streaming thread is caught in its file.
 TEST_F(GridTest, TheSingleViewsGraphGoesWithoutAWait)
 {
-    enum class Leave { OpenOther, Close, Destroy };
-    for (const Leave leave : { Leave::OpenOther, Leave::Close, Leave::Destroy }) {
+    for (const Leave leave : { Leave::Reopen, Leave::Close, Leave::Destroy }) {
         SCOPED_TRACE(static_cast<int>(leave));
         ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
-        if (!view) {
-            view = new CMediaPlayView(&frame.document, &frame);
-            view->setGeometry(0, 0, 640, 480);
-            frame.mediaPlayView = view;
-            view->show();
-        }
+        EnsureView();
         // Shorter than the wait a release of the single view's graph used to allow itself: a read
         // that ends by this bound was waited for.
         quorvel_test::FileGate gate(std::chrono::milliseconds(2900));
@@ -811,27 +850,14 @@ TEST_F(GridTest, TheSingleViewsGraphGoesWithoutAWait)
         gate.Close(static_cast<guint64>(QFileInfo(frame.document.GetCurrentPath()).size() / 2));
         MoveFromOutside(800);
         ASSERT_TRUE(gate.WaitForReads(1));
-        switch (leave) {
-        case Leave::OpenOther:
-            frame.document.SetCurrentPath(TestVideo(Recording(300)));
-            ASSERT_EQ(view->OpenCurrent(), S_OK);
-            break;
-        case Leave::Close:
-            view->CloseMedia(FALSE);
-            break;
-        case Leave::Destroy:
-            frame.mediaPlayView = nullptr;
-            delete view;
-            view = nullptr;
-            break;
-        }
+        LeaveBy(leave);
         // Back while the old pipeline is still caught.
         EXPECT_EQ(gate.ReadsWaiting(), 1);
         EXPECT_EQ(gate.TimedOut(), 0);
         EXPECT_GE(WorkerThreads::Instance().Running(), 1);
         gate.Open();
         EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
-        if (leave == Leave::OpenOther) {
+        if (leave == Leave::Reopen) {
             EXPECT_EQ(Shown(view->GetPlayer()), 0);
         }
     }
@@ -947,17 +973,11 @@ TEST_F(GridTest, ViewDestroyedWhilePanesOpen)
 // the old one still winds down.
 TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
 {
-    enum class Leave { OtherGrid, Single, Close, Reopen, Destroy };
     for (const Leave leave :
         { Leave::OtherGrid, Leave::Single, Leave::Close, Leave::Reopen, Leave::Destroy }) {
         SCOPED_TRACE(static_cast<int>(leave));
         ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
-        if (!view) {
-            view = new CMediaPlayView(&frame.document, &frame);
-            view->setGeometry(0, 0, 640, 480);
-            frame.mediaPlayView = view;
-            view->show();
-        }
+        EnsureView();
         // Without sound: the seek that moves the panes then reaches each demuxer once, and returns
         // before the streaming thread goes on to read.
         VideoSpec spec = Recording(1000);
@@ -979,26 +999,7 @@ TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
         gate.Close(static_cast<guint64>(fileSize / 2));
         MoveFromOutside(800);
         ASSERT_TRUE(gate.WaitForReads(4));
-
-        switch (leave) {
-        case Leave::OtherGrid:
-            view->SetLayout(TRUE, 9, FALSE);
-            break;
-        case Leave::Single:
-            view->SetLayout(FALSE, 1, FALSE);
-            break;
-        case Leave::Close:
-            view->CloseMedia(FALSE);
-            break;
-        case Leave::Reopen:
-            ASSERT_EQ(view->OpenCurrent(), S_OK);
-            break;
-        case Leave::Destroy:
-            frame.mediaPlayView = nullptr;
-            delete view;
-            view = nullptr;
-            break;
-        }
+        LeaveBy(leave);
         // Back while the old pipelines still hang: none was waited for.
         EXPECT_EQ(gate.ReadsWaiting(), 4);
         EXPECT_GE(WorkerThreads::Instance().Running(), 4);
@@ -1043,12 +1044,7 @@ TEST_F(GridTest, PanesThatCannotOpenAreToldOnceAfterTheOthers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
-        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
-        ASSERT_TRUE(QFile::copy(TestVideo(Recording(1000)), copy));
-        frame.document.SetCurrentPath(copy);
-        frame.document.SetCurrentIndex(0);
-        ASSERT_EQ(view->OpenCurrent(), S_OK);
-        MoveFromOutside(100);
+        const QString copy = OpenCopy(folder, 1000, 100);
 
         platform::MessageBoxInterceptor boxes;
         int openingWhenTold = -1;
