@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# The program's end while grid panes open or decode: the viewer run as its main() runs it, brought
-# to a 25-pane grid on a 10 s H.264 recording (29.97 fps, a keyframe every 30 frames) and its main
-# window closed at once (grid), or right after every pane was asked for its full-size picture for
-# the report (report), 20 times each. Prints every run and, per scenario, the crashes and the worst
-# time from the window's close to the process gone (goal: no crash, under 2 s).
+# The program's end while something still runs: the viewer run as its main() runs it and its main
+# window closed, 20 times per scenario:
+#   grid             a 25-pane grid on a 10 s H.264 recording (29.97 fps, a keyframe every 30
+#                    frames), closed at once while the panes open;
+#   report           the same, closed right after every pane was asked for its full-size picture
+#                    for the report;
+#   thumbnails       a card of 30 broken recordings, closed while the list's thumbnails load;
+#   thumbnails-slow  the same on a card whose every read takes 40 ms;
+#   playing          a 10 s 4K recording playing in the single view.
+# Prints every run and, per scenario, the crashes and the worst time from the window's close to the
+# process gone (goal: no crash, under 2 s).
 #
 #   bash tools/program-end.sh [BUILD_DIR] [probe options...]
 #     BUILD_DIR   a built tree with the tests (default build); the sanitizer build works too:
 #                 bash tools/program-end.sh build-asan
-#     options     --runs N (20), --size 1080p|4k|WxH (1080p), --scenarios grid,report,
-#                 --cards DIR (where the generated card is kept; default BUILD_DIR/viewer/end-probe)
+#     options     --runs N (20), --size 1080p|4k|WxH (1080p, the grid's and the report's recording),
+#                 --scenarios grid,report,thumbnails,thumbnails-slow,playing (all),
+#                 --cards DIR (where the generated cards are kept; default BUILD_DIR/viewer/end-probe)
 #
 # It builds the probe (quorvel-end-probe) and the video generator in BUILD_DIR first. Under the
 # sanitizers, a report stops the run and counts as a crash; leaks are not looked for (the normal

@@ -19,6 +19,7 @@
 // The memory is measured in child processes of their own, so that the reference pipelines of the
 // step comparison do not count in it.
 
+#include "BrokenGrid.h"
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
@@ -437,6 +438,10 @@ int main(int argc, char** argv)
         return MemoryBareChild(path);
     if (argc > 1 && qstrcmp(argv[1], "--cycles") == 0)
         return CyclesChild(path);
+    // Only the figures of the grid over a recording that cannot open (--stacks: and what held the
+    // user-interface thread).
+    if (argc > 1 && qstrcmp(argv[1], "--broken") == 0)
+        return bench::RunBrokenGrid(path, argc > 2 && qstrcmp(argv[2], "--stacks") == 0);
     // Only the switching figures (a quicker run while working on the layout changes).
     if (argc > 1 && qstrcmp(argv[1], "--switching") == 0) {
         const QString path4k = Make4kVideo();
@@ -462,6 +467,12 @@ int main(int argc, char** argv)
     // --- leaving the grid ---
     if (!CompareSwitching(path, "1080p", 250) || !CompareSwitching(path4k, "4K", 500)) {
         std::fprintf(stderr, "grid_bench: the switching run failed\n");
+        return 1;
+    }
+
+    // --- over a recording that cannot open any more ---
+    if (bench::RunBrokenGrid(path, false) != 0) {
+        std::fprintf(stderr, "grid_bench: the broken-recording run failed\n");
         return 1;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/media/FilterGraph.h"
 #include "playback/GraphBuildHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -364,6 +365,14 @@ HRESULT CGraphPlayer::Resume()
     if (SUCCEEDED(hr) && state == PlayerRunning)
         hr = Run();
     return hr;
+}
+
+HRESULT CGraphPlayer::MoveSuspended(LONGLONG frame)
+{
+    if (!m_suspended)
+        return VFW_E_WRONG_STATE;
+    m_suspendedTime = FrameToTime(std::max<LONGLONG>(frame, 0), m_frameTime);
+    return S_OK;
 }
 
 HRESULT CGraphPlayer::Run()

@@ -113,6 +113,9 @@ public:
     HRESULT Suspend();
     HRESULT Resume();
     BOOL IsSuspended() const { return m_suspended ? TRUE : FALSE; }
+    // While suspended, the position kept (and reported) becomes frame; VFW_E_WRONG_STATE when
+    // not suspended.
+    HRESULT MoveSuspended(LONGLONG frame);
 
     // Graphs released from now on wind down on the teardown owner's thread without anyone
     // waiting for their pipelines, and the heap is trimmed once things are quiet (grid panes:

@@ -5,6 +5,7 @@
 #include "platform/CommandIds.h"
 #include "platform/Exception.h"
 #include "platform/WindowMessages.h"
+#include "platform/media/MediaSettings.h"
 #include "playback/FrameStepper.h"
 #include "playback/PlayControlView.h"
 #include "playback/RecordingEnd.h"
@@ -18,7 +19,7 @@ using platform::media::LONG_PTR;
 
 CMediaPlayView::CMediaPlayView(platform::Document* document, QWidget* parent)
     : QuorvelView(document, parent)
-    , m_player(std::make_unique<CGraphPlayer>(this))
+    , m_player(MakeSinglePlayer(this))
 {
     // The video is painted by the player; children (the grid's panes) are never painted over.
     m_player->SetNotifyTarget(this, WM_GRAPHNOTIFY);
@@ -129,14 +130,99 @@ void CMediaPlayView::RedrawNow()
     repaint();
 }
 
+std::unique_ptr<CGraphPlayer> CMediaPlayView::MakeSinglePlayer(QWidget* videoWindow) const
+{
+    auto player = std::make_unique<CGraphPlayer>(videoWindow);
+    // A graph the view lets go (another recording, a grid, the window's or the program's end)
+    // winds down on the teardown owner: nobody waits for its pipeline to stop.
+    player->SetTearDownInBackground(true);
+    return player;
+}
+
+// --- the single view back from a grid ------------------------------------------------------
+
+void CMediaPlayView::ReopenSingleView(LONGLONG start, QPixmap gridPicture)
+{
+    CQuorvelDoc* doc = GetDocument();
+    // Until the player is back, it reports the frame it opens at.
+    m_player->MoveSuspended(start);
+    m_gridPicture = std::move(gridPicture);
+    auto player = MakeSinglePlayer(nullptr);
+    player->SetBorderInset(m_player->GetBorderInset());
+    player->SetVolume(m_player->GetVolume());
+    PaneJobs::OpenRequest request;
+    request.path = doc ? doc->GetCurrentPath() : QString();
+    request.start = start;
+    request.paneIndex = 0;
+    request.paneCount = 1;
+    request.area = rect();
+    request.waitLimitMs = platform::media::MediaSettings::WaitLimitMs();
+    m_singleJobs.Open(
+        std::move(player), std::move(request), [this](std::unique_ptr<CGraphPlayer> opened, HRESULT hr) {
+            OnSingleViewReopened(std::move(opened), hr);
+        });
+    update();
+}
+
+void CMediaPlayView::OnSingleViewReopened(std::unique_ptr<CGraphPlayer> player, HRESULT hr)
+{
+    player->AttachToWindow(this, this, WM_GRAPHNOTIFY);
+    // Here the player waits as the single view's always does: by the media setting of the moment.
+    player->SetWaitPolicy({});
+    if (FAILED(hr))
+        player->ReleaseGraph();
+    // Where the position is now (another view may have moved it meanwhile), and what was asked of
+    // the view meanwhile.
+    LONGLONG wanted = 0;
+    const bool known = SUCCEEDED(m_player->GetCurrentFrame(&wanted));
+    m_player = std::move(player);
+    m_gridPicture = QPixmap();
+    if (FAILED(hr)) {
+        // As an open of the recording that fails: nothing is open.
+        KillFrameTimer();
+        m_viewState = PlayViewClosed;
+        ReleaseSingleViewWaiters();
+        RedrawNow();
+        return;
+    }
+    m_player->PlaceVideo(nullptr);
+    LONGLONG at = 0;
+    if (known && SUCCEEDED(m_player->GetCurrentFrame(&at)) && at != wanted)
+        m_player->SeekToFrame(wanted);
+    ReleaseSingleViewWaiters();
+    update();
+    if (m_viewState == PlayViewPlaying)
+        StartPlayback();
+}
+
+void CMediaPlayView::AbandonSingleViewOpen()
+{
+    if (!m_singleJobs.IsOpening() && m_gridPicture.isNull())
+        return;
+    m_singleJobs.Abandon();
+    m_gridPicture = QPixmap();
+    ReleaseSingleViewWaiters();
+    update();
+}
+
+void CMediaPlayView::ReleaseSingleViewWaiters()
+{
+    std::vector<std::function<void()>> waiters = std::move(m_singleViewWaiters);
+    m_singleViewWaiters.clear();
+    for (auto& waiter : waiters)
+        waiter();
+}
+
 // --- open and close ------------------------------------------------------------------------
 
 HRESULT CMediaPlayView::OpenCurrent()
 {
-    // Another recording (or the same one again): nothing stepped on the old one stays.
+    // Another recording (or the same one again): nothing stepped on the old one stays, and the
+    // recording the grid showed is not opened again on the way.
     CloseStepWorker();
+    AbandonSingleViewOpen();
     if (m_multi)
-        SetLayout(FALSE, 1, TRUE);
+        ChangeLayout(FALSE, 1, TRUE, SingleView::LetGo);
     KillFrameTimer();
 
     CQuorvelDoc* doc = GetDocument();
@@ -172,7 +258,7 @@ void CMediaPlayView::CloseMedia(BOOL showProgress)
     m_multi = FALSE;
     m_paneCount = 1;
     m_resyncGuard = TRUE;
-    SetLayout(FALSE, 1, showProgress);
+    ChangeLayout(FALSE, 1, showProgress, SingleView::LetGo);
     m_viewState = PlayViewClosed;
     m_stepper.Reset();
     CloseStepWorker();
@@ -547,6 +633,11 @@ void CMediaPlayView::OnUpdate(platform::View* sender, LPARAM, QObject*)
         return;
     // The player shows the new position itself.
     ForgetSteppedFrame();
+    if (m_player->IsSuspended()) {
+        // Still opening again after a grid: it goes there once it is back.
+        m_player->MoveSuspended(doc->GetCurrentFrame());
+        return;
+    }
     if (m_resyncGuard) {
         m_savedPlayerState = m_player->GetState();
         m_resyncGuard = FALSE;

@@ -23,8 +23,10 @@
 #include "playback/FrameStepper.h"
 #include "playback/GraphEventCallback.h"
 #include "playback/GraphPlayer.h"
+#include "playback/PaneJobs.h"
 
 #include <QImage>
+#include <QPixmap>
 
 #include <cstdint>
 #include <functional>
@@ -69,7 +71,9 @@ public:
     void SetPlayRate(double rate) override;
     // x from 0 (silent) to 1 (full volume).
     HRESULT SetVolumeLevel(double fraction);
-    // The single layout (multi 0, count 1) or a grid of count panes.
+    // The single layout (multi 0, count 1) or a grid of count panes. Back from a grid, the single
+    // view's player opens again the way panes open (off the user-interface thread, at pane 0's
+    // frame), the grid's last picture on show until it has its own.
     void SetLayout(BOOL multi, int paneCount, BOOL showProgress);
     // Repaints the video or every pane (the frame calls it after it moved or was resized).
     void RepaintAll();
@@ -105,6 +109,8 @@ public:
 
     // Grid panes still opening (the grid command returns before they have).
     int OpeningPaneCount() const { return m_openingPanes; }
+    // The single view's player is opening again after a grid went (see SetLayout).
+    bool SingleViewOpening() const { return m_singleJobs.IsOpening(); }
     // Decodes the full-size pictures the report wants of these panes off the user-interface
     // thread; ready runs on that thread once they are there (at once when nothing needs it).
     void PrepareImages(const std::vector<int>& panes, std::function<void()> ready) override;
@@ -168,6 +174,10 @@ protected:
     HRESULT StopPanes();
     HRESULT SeekPanesToStart();
     HRESULT SeekPanesToEnd();
+    // SetLayout (the single view shown), and the same on the way to closing the recording or
+    // opening another (the single view's player let go: not paused, moved or opened again),
+    enum class SingleView { Show, LetGo };
+    void ChangeLayout(BOOL multi, int paneCount, BOOL showProgress, SingleView single);
     // destroys the old panes and gives the position the new layout starts from,
     LONGLONG RemovePanes(BOOL multi, BOOL showProgress);
     // builds paneCount panes from position start (hadGrid: a grid was shown before),
@@ -209,6 +219,18 @@ protected:
     void PublishPausedFrame();
     // The state a layout change leaves: paused, or nothing open.
     PlayViewState StillState() const;
+    // A player for the single view, drawing into it.
+    std::unique_ptr<CGraphPlayer> MakeSinglePlayer(QWidget* videoWindow) const;
+    // The single view's player, resting behind the grid that went, opens its recording again on a
+    // worker at frame start; until it is back, the grid's last picture stays on show.
+    void ReopenSingleView(LONGLONG start, QPixmap gridPicture);
+    // The single view takes over the player opened again (or that could not open).
+    void OnSingleViewReopened(std::unique_ptr<CGraphPlayer> player, HRESULT hr);
+    // The single view's open under way is no longer wanted (another layout, another recording,
+    // closing): its result is let go when it comes, and the grid's picture goes.
+    void AbandonSingleViewOpen();
+    // Runs what waited for the single view's player to be back.
+    void ReleaseSingleViewWaiters();
     void ArmFrameTimer();
     void KillFrameTimer();
     // Publishes the position and notifies the other views.
@@ -241,4 +263,11 @@ protected:
     LONGLONG m_stepFrame = -1;
     // The player still stands where stepping started: the stepped frame is what the user sees.
     bool m_playerBehind = false;
+    // While the single view's player opens again after a grid: the grid's last picture, and those
+    // waiting for the player's own picture (the report).
+    QPixmap m_gridPicture;
+    std::vector<std::function<void()>> m_singleViewWaiters;
+    // The single view's open on a worker; last, so that it goes first and nothing comes back to a
+    // view half destroyed.
+    PaneJobs m_singleJobs;
 };

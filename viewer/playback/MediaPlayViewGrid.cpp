@@ -34,6 +34,11 @@ PlayViewState CMediaPlayView::StillState() const
 
 void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
 {
+    ChangeLayout(multi, paneCount, showProgress, SingleView::Show);
+}
+
+void CMediaPlayView::ChangeLayout(BOOL multi, int paneCount, BOOL showProgress, SingleView single)
+{
     IMainFrame* frame = GetMainFrame(this);
     CProgressViewer* progress = frame && showProgress ? frame->GetProgressViewer() : nullptr;
     CQuorvelDoc* doc = GetDocument();
@@ -43,6 +48,15 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     LONGLONG start = 0;
 
     KillFrameTimer();
+    // Back from a grid, the single view shows the grid's last picture until its player is back. A
+    // player that rests (behind a grid, or still opening again after one) opens again in the
+    // single layout, from where that layout starts; an open under way is not wanted any more.
+    const bool letGo = single == SingleView::LetGo;
+    const bool reopen = !multi && !letGo && m_player->IsSuspended();
+    QPixmap gridPicture = m_gridPicture;
+    if (reopen && !m_panes.empty() && !isHidden())
+        gridPicture = grab();
+    AbandonSingleViewOpen();
     // A popup left up for panes still opening is this layout change's now, or goes.
     if (m_gridProgress && !progress) {
         if (CProgressViewer* shown = frame ? frame->GetProgressViewer() : nullptr)
@@ -59,7 +73,7 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
     const BOOL hadGrid = m_panes.empty() ? FALSE : TRUE;
     if (hadGrid) {
         start = RemovePanes(multi, showProgress);
-    } else {
+    } else if (!letGo) {
         // A graph that ran on its own comes to rest a frame on: the grid starts where the
         // picture stood, as a pause would have published it.
         const bool ranNatively = m_player->GetState() == PlayerRunning;
@@ -79,15 +93,21 @@ void CMediaPlayView::SetLayout(BOOL multi, int paneCount, BOOL showProgress)
         m_player->Suspend();
         CreatePanes(start, hadGrid, showProgress);
     } else {
-        m_player->Resume();
-        m_player->PlaceVideo(nullptr);
+        if (!letGo)
+            m_player->PlaceVideo(nullptr);
         if (progress)
             progress->SetProgress(40);
         if (doc)
             doc->SetCurrentFrame(start);
         if (progress)
             progress->SetProgress(60);
-        m_player->SeekToFrame(start);
+        // The player that rested behind the grid opens again on a worker, at this frame; one that
+        // never rested (the single layout chosen again) goes there now; one that is let go stays
+        // as it is.
+        if (reopen)
+            ReopenSingleView(start, std::move(gridPicture));
+        else if (!letGo)
+            m_player->SeekToFrame(start);
         if (progress)
             progress->SetProgress(80);
         m_viewState = StillState();

@@ -53,11 +53,18 @@ HRESULT CMediaPlayView::GetCurrentImage(int pane, QImage* image)
 
 void CMediaPlayView::PrepareImages(const std::vector<int>& panes, std::function<void()> ready)
 {
-    // The single view's player keeps its frames at full size: only grid panes need decoding.
+    // The single view's player keeps its frames at full size: only grid panes need decoding, and
+    // the single view's player once it is back from a grid.
     std::vector<CMultiPlayView*> wanted;
+    bool single = false;
     for (int pane : panes) {
         if (pane >= 0 && pane < static_cast<int>(m_panes.size()) && m_panes[static_cast<std::size_t>(pane)])
             wanted.push_back(m_panes[static_cast<std::size_t>(pane)]);
+        single = single || (pane == kSingleView && SingleViewOpening());
+    }
+    if (single && wanted.empty()) {
+        m_singleViewWaiters.push_back(std::move(ready));
+        return;
     }
     if (wanted.empty()) {
         if (ready)

@@ -29,6 +29,12 @@ void CMediaPlayView::paintEvent(QPaintEvent*)
 
 void CMediaPlayView::OnPaint(QPainter& painter)
 {
+    // Back from a grid, its last picture stays until the player has its own.
+    if (!m_gridPicture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawPixmap(rect(), m_gridPicture);
+        return;
+    }
     CQuorvelDoc* doc = GetDocument();
     if (doc && doc->GetCurrentIndex() >= 0 && m_player && m_player->GetState() != PlayerClosed
         && m_player->HasWindowlessControl()) {

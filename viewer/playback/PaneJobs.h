@@ -1,6 +1,7 @@
 #pragma once
 // The work a grid pane hands to worker threads: opening its player, and decoding the full-size
-// picture of its frame for the printed report. The media layer's one owner of threads runs each
+// picture of its frame for the printed report. The single view opens its player the same way when
+// it comes back from a grid (a grid of one pane). The media layer's one owner of threads runs each
 // job. A job never touches the pane, a widget or the application's settings (what it needs is
 // read on the user-interface thread before it starts), and its result comes back on that thread
 // through the pane's token: to the pane while it is there and still wants it; otherwise it is let

@@ -3,7 +3,8 @@
 // seam: reads can be slowed down (a slow card, a machine under load) or held (a streaming thread
 // caught in a broken file), and the building of a pipeline can be held before its file is opened.
 // Only pipelines built while the gate reaches them are affected. Every hold is bounded: one that
-// ends by its bound instead of by Open counts as timed out, which the tests check.
+// ends by its bound instead of by Open counts as timed out, which the tests check. It also counts
+// the pipelines built for each file.
 
 #include "platform/media/FileSourceBuilder.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -27,7 +29,7 @@ public:
     {
         m_state->bound = bound;
         platform::media::FileSourceBuilder::SetSourceHook(
-            [state = m_state](const QString&, GstElement* source) { OnSource(state, source); });
+            [state = m_state](const QString& path, GstElement* source) { OnSource(state, path, source); });
     }
     ~FileGate()
     {
@@ -75,6 +77,14 @@ public:
         Set([&](State& s) { s.buildsLetThrough += count; });
     }
 
+    // Pipelines built for path since the gate was made, whether the gate reached them or not.
+    int BuildsOf(const QString& path) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        const auto it = m_state->built.find(path);
+        return it == m_state->built.end() ? 0 : it->second;
+    }
+
     int ReadsWaiting() const
     {
         return Get([](const State& s) { return s.readsWaiting; });
@@ -111,6 +121,7 @@ private:
         int readsWaiting = 0;
         int buildsWaiting = 0;
         int timedOut = 0;
+        std::map<QString, int> built;
     };
     using StateRef = std::shared_ptr<State>;
 
@@ -128,9 +139,10 @@ private:
         return read(*m_state);
     }
 
-    static void OnSource(const StateRef& state, GstElement* source)
+    static void OnSource(const StateRef& state, const QString& path, GstElement* source)
     {
         std::unique_lock lock(state->mutex);
+        ++state->built[path];
         if (!state->reach)
             return;
         if (state->holdBuilds) {

@@ -1,6 +1,6 @@
 #pragma once
-// The grid's panes open on worker threads after the layout command has returned: tests that look
-// at the panes wait for them first.
+// The grid's panes open on worker threads after the layout command has returned, and so does the
+// single view's player when a grid goes: tests that look at them wait for them first.
 
 #include "platform/media/WorkerThreads.h"
 #include "playback/MediaPlayView.h"
@@ -15,6 +15,13 @@ namespace quorvel_test
 inline bool WaitForPanes(const CMediaPlayView* view, int timeoutMs = 30000)
 {
     return view && QTest::qWaitFor([view] { return view->OpeningPaneCount() == 0; }, timeoutMs);
+}
+
+// True once the single view's player, opening again after a grid went, is back (or has found
+// that it cannot open), within timeoutMs.
+inline bool WaitForSingleView(const CMediaPlayView* view, int timeoutMs = 30000)
+{
+    return view && QTest::qWaitFor([view] { return !view->SingleViewOpening(); }, timeoutMs);
 }
 
 // True once no worker of the media layer runs any more and what the workers handed back to this

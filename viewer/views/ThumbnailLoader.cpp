@@ -1,10 +1,10 @@
 #include "views/ThumbnailLoader.h"
 
 #include "platform/media/FrameGrabber.h"
+#include "platform/media/WorkerThreads.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QRunnable>
 #include <QThread>
 #include <QTimer>
 
@@ -13,13 +13,28 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using platform::media::WorkerStop;
+using platform::media::WorkerThreads;
+
 // What the workers share with the loader; outlives the loader while a worker still holds it.
 struct ThumbnailLoader::Shared {
-    Grabber grabber;
+    struct Job {
+        std::uint64_t batch;
+        int row;
+        QString path;
+    };
+
+    StoppableGrabber grabber;
+    std::shared_ptr<ThumbnailCache> cache;
+    WorkerThreads* owner = nullptr;
+    // The batch wanted now: a grab of another one stops.
     std::atomic<std::uint64_t> batch { 0 };
     std::atomic<int> decodes { 0 };
     std::mutex mutex;
     ThumbnailLoader* receiver = nullptr; // null once the loader is gone
+    std::deque<Job> queue;
+    int maxWorkers = 2;
+    int working = 0;
     // Results waiting for the user-interface thread, and whether it was told about them.
     std::vector<Result> ready;
     bool drainPosted = false;
@@ -28,68 +43,64 @@ struct ThumbnailLoader::Shared {
 namespace
 {
 
+// Grabs yield to the user-interface thread when the cores are busy.
 constexpr int kWorkerNice = 5;
-
-class GrabTask : public QRunnable
-{
-public:
-    using Deliver = std::function<void(const QImage&)>;
-
-    GrabTask(std::shared_ptr<void> keepAlive, const std::atomic<std::uint64_t>& current, std::uint64_t batch,
-        QString path, std::shared_ptr<ThumbnailCache> cache, ThumbnailLoader::Grabber grab,
-        std::atomic<int>& decodes, Deliver deliver)
-        : m_keepAlive(std::move(keepAlive))
-        , m_current(current)
-        , m_batch(batch)
-        , m_path(std::move(path))
-        , m_cache(std::move(cache))
-        , m_grab(std::move(grab))
-        , m_decodes(decodes)
-        , m_deliver(std::move(deliver))
-    {
-    }
-
-    void run() override
-    {
-        // Grabs yield to the user-interface thread when the cores are busy; the decoder threads a
-        // grab starts inherit this.
-        static thread_local const bool lowered
-            = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice) == 0;
-        (void)lowered;
-        if (m_current.load() != m_batch)
-            return; // a newer fill replaced this one
-        QImage image;
-        ThumbnailKey key;
-        if (ThumbnailKey::Of(m_path, &key)) {
-            if (!m_cache->Find(key, &image)) {
-                ++m_decodes;
-                const ThumbnailGrab grab = m_grab ? m_grab(m_path) : ThumbnailGrab();
-                image = grab.image;
-                if (grab.final)
-                    m_cache->Insert(key, image);
-            }
-        }
-        m_deliver(image);
-    }
-
-private:
-    std::shared_ptr<void> m_keepAlive;
-    const std::atomic<std::uint64_t>& m_current;
-    std::uint64_t m_batch;
-    QString m_path;
-    std::shared_ptr<ThumbnailCache> m_cache;
-    ThumbnailLoader::Grabber m_grab;
-    std::atomic<int>& m_decodes;
-    Deliver m_deliver;
-};
 
 } // namespace
 
-ThumbnailLoader::Grabber ThumbnailLoader::DefaultGrabber(int timeoutMs)
+// A few of these run side by side.
+void ThumbnailLoader::TakeThumbnails(const std::shared_ptr<Shared>& shared, const WorkerStop& stop)
 {
-    return [timeoutMs](const QString& path) {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+    for (;;) {
+        Shared::Job job;
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->queue.empty() || !shared->receiver || stop.Requested()) {
+                --shared->working;
+                return;
+            }
+            job = std::move(shared->queue.front());
+            shared->queue.pop_front();
+        }
+        if (shared->batch.load() != job.batch)
+            continue; // a newer batch replaced this one
+        const auto stopped = [&stop, &shared, batch = job.batch] {
+            return stop.Requested() || shared->batch.load() != batch;
+        };
+        QImage image;
+        ThumbnailKey key;
+        if (ThumbnailKey::Of(job.path, &key) && !shared->cache->Find(key, &image)) {
+            ++shared->decodes;
+            const ThumbnailGrab grab = shared->grabber ? shared->grabber(job.path, stopped) : ThumbnailGrab();
+            image = grab.image;
+            // A grab that was stopped says nothing about the file.
+            if (grab.final && !stopped())
+                shared->cache->Insert(key, image);
+        }
+        if (stopped())
+            continue;
+        // One posted call picks up every result that came in meanwhile: a thousand pictures
+        // arriving together must not become a thousand events in a row.
+        std::lock_guard lock(shared->mutex);
+        shared->ready.push_back({ job.batch, job.row, image });
+        if (shared->drainPosted || !shared->receiver)
+            continue;
+        shared->drainPosted = true;
+        // Posted under the lock: the loader cannot go between the check and the post, and a
+        // posted call dies with the loader if it goes first.
+        ThumbnailLoader* receiver = shared->receiver;
+        QMetaObject::invokeMethod(
+            receiver, [receiver] { receiver->Drain(); }, Qt::QueuedConnection);
+    }
+}
+
+ThumbnailLoader::StoppableGrabber ThumbnailLoader::DefaultGrabber(int timeoutMs)
+{
+    return [timeoutMs](const QString& path, const Stopped& stopped) {
         platform::media::FrameGrabOptions options;
         options.timeoutMs = timeoutMs;
+        options.interrupted = stopped;
         platform::media::FrameGrabStatus status;
         QImage image = platform::media::GrabFirstFrame(path, options, &status);
         return ThumbnailGrab(std::move(image), status != platform::media::FrameGrabStatus::TimedOut);
@@ -102,38 +113,48 @@ std::shared_ptr<ThumbnailCache> ThumbnailLoader::SharedCache()
     return cache;
 }
 
-ThumbnailLoader::ThumbnailLoader(Grabber grabber, std::shared_ptr<ThumbnailCache> cache, QObject* parent)
+ThumbnailLoader::ThumbnailLoader(
+    Grabber grabber, std::shared_ptr<ThumbnailCache> cache, QObject* parent, WorkerThreads* owner)
+    : ThumbnailLoader(
+        StoppableGrabber(grabber ? [grabber](const QString& path, const Stopped&) { return grabber(path); }
+                                 : StoppableGrabber()),
+        std::move(cache), parent, owner)
+{
+}
+
+ThumbnailLoader::ThumbnailLoader(
+    StoppableGrabber grabber, std::shared_ptr<ThumbnailCache> cache, QObject* parent, WorkerThreads* owner)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
     , m_cache(cache ? std::move(cache) : std::make_shared<ThumbnailCache>())
 {
     m_shared->grabber = std::move(grabber);
+    m_shared->cache = m_cache;
+    m_shared->owner = owner ? owner : &WorkerThreads::Instance();
     m_shared->receiver = this;
     // Each grab decodes on one thread, so one worker per core keeps the cores busy; one core is
     // left to the user-interface thread.
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 8));
-    m_pool.setExpiryTimeout(2000);
+    m_shared->maxWorkers = std::clamp(QThread::idealThreadCount() - 1, 2, 8);
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->receiver = nullptr;
-    }
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->receiver = nullptr;
+    m_shared->queue.clear();
     ++m_shared->batch;
-    m_pool.clear();
-    m_pool.waitForDone();
 }
 
 void ThumbnailLoader::SetMaxThreads(int threads)
 {
-    m_pool.setMaxThreadCount(std::max(1, threads));
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->maxWorkers = std::max(1, threads);
 }
 
 int ThumbnailLoader::MaxThreads() const
 {
-    return m_pool.maxThreadCount();
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->maxWorkers;
 }
 
 int ThumbnailLoader::DecodeCount() const
@@ -141,10 +162,19 @@ int ThumbnailLoader::DecodeCount() const
     return m_shared->decodes.load();
 }
 
+int ThumbnailLoader::Working() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->working;
+}
+
 void ThumbnailLoader::Cancel()
 {
-    m_batch = ++m_shared->batch;
-    m_pool.clear();
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->queue.clear();
+        m_batch = ++m_shared->batch;
+    }
     m_pending = 0;
     m_waiting.clear();
 }
@@ -158,29 +188,17 @@ void ThumbnailLoader::Start(const QStringList& paths)
         Q_EMIT Finished();
         return;
     }
-    const std::weak_ptr<Shared> weak = m_shared;
-    for (int row = 0; row < paths.size(); ++row) {
-        auto deliver = [weak, batch, row](const QImage& image) {
-            const std::shared_ptr<Shared> shared = weak.lock();
-            if (!shared)
-                return;
-            // One posted call picks up every result that came in meanwhile: a thousand pictures
-            // arriving together must not become a thousand events in a row.
-            std::lock_guard lock(shared->mutex);
-            shared->ready.push_back({ batch, row, image });
-            if (shared->drainPosted || !shared->receiver)
-                return;
-            shared->drainPosted = true;
-            // Posted under the lock: the loader cannot go between the check and the post, and a
-            // posted call dies with the loader if it goes first.
-            ThumbnailLoader* receiver = shared->receiver;
-            QMetaObject::invokeMethod(
-                receiver, [receiver] { receiver->Drain(); }, Qt::QueuedConnection);
-        };
-        auto* task = new GrabTask(m_shared, m_shared->batch, batch, paths.at(row), m_cache, m_shared->grabber,
-            m_shared->decodes, std::move(deliver));
-        task->setAutoDelete(true);
-        m_pool.start(task);
+    std::lock_guard lock(m_shared->mutex);
+    for (int row = 0; row < paths.size(); ++row)
+        m_shared->queue.push_back({ batch, row, paths.at(row) });
+    // Workers still busy with the batch before stop soon and go on with this one.
+    const int wanted = std::min(m_shared->maxWorkers, static_cast<int>(paths.size()));
+    while (m_shared->working < wanted) {
+        const std::shared_ptr<Shared> shared = m_shared;
+        // Refused only at the program's end, when no picture is wanted any more.
+        if (!m_shared->owner->Start([shared](const WorkerStop& stop) { TakeThumbnails(shared, stop); }))
+            break;
+        ++m_shared->working;
     }
 }
 

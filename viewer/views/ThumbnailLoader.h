@@ -1,26 +1,33 @@
 #pragma once
-// Takes the thumbnails of a list of videos on a small pool of worker threads, in front of a
-// cache, and hands each picture to the user-interface thread as it arrives (ThumbnailReady).
-// The user-interface thread never decodes and never waits for a worker, except when the loader
-// itself goes (it then waits for the grabs under way, each of which has its own time limit).
+// Takes the thumbnails of a list of videos on a few workers of the media layer's thread owner, in
+// front of a cache, and hands each picture to the user-interface thread as it arrives
+// (ThumbnailReady). The user-interface thread never decodes and never waits for a worker: not
+// even when the loader goes, since every grab hears both the owner's stop (the program's end) and
+// the loader's own (a new batch, the loader gone) and ends soon after, and the owner joins the
+// workers.
 //
-// A new Start() drops the batch before it: its queued grabs never run and its late results are
-// not reported.
+// A new Start() drops the batch before it: its queued grabs never run, the grabs under way stop,
+// and its late results are not reported.
 
 #include "views/ThumbnailCache.h"
 
 #include <QImage>
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 
+namespace platform::media
+{
+class WorkerStop;
+class WorkerThreads;
+}
+
 // What a grabber gives back: the picture (null on failure), and whether that answer holds until
-// the file changes (a grab that ran out of time is not remembered).
+// the file changes (a grab that ran out of time, or was stopped, is not remembered).
 struct ThumbnailGrab {
     ThumbnailGrab(QImage picture = QImage(), bool lasting = true)
         : image(std::move(picture))
@@ -35,18 +42,29 @@ class ThumbnailLoader : public QObject
 {
     Q_OBJECT
 public:
-    // Takes the picture of one file; runs on worker threads.
+    // Takes the picture of one file; runs on worker threads. stopped() turns true when nobody
+    // wants the picture any more: a grab that takes a while looks at it and ends early.
+    using Stopped = std::function<bool()>;
+    using StoppableGrabber = std::function<ThumbnailGrab(const QString& path, const Stopped& stopped)>;
+    // A grabber that does not look (a quick one).
     using Grabber = std::function<ThumbnailGrab(const QString& path)>;
 
     // The system's grabber: the first frame through GStreamer, 32 x 32, within timeoutMs.
-    static Grabber DefaultGrabber(int timeoutMs = 10000);
+    static StoppableGrabber DefaultGrabber(int timeoutMs = 10000);
     // One cache for the whole program, so that every list of the same card reuses it.
     static std::shared_ptr<ThumbnailCache> SharedCache();
 
-    explicit ThumbnailLoader(Grabber grabber = DefaultGrabber(),
-        std::shared_ptr<ThumbnailCache> cache = SharedCache(), QObject* parent = nullptr);
+    // owner: the thread owner whose workers grab (the media layer's one, unless a test brings
+    // its own; it must outlive the loader's workers).
+    explicit ThumbnailLoader(StoppableGrabber grabber = DefaultGrabber(),
+        std::shared_ptr<ThumbnailCache> cache = SharedCache(), QObject* parent = nullptr,
+        platform::media::WorkerThreads* owner = nullptr);
+    explicit ThumbnailLoader(Grabber grabber, std::shared_ptr<ThumbnailCache> cache = SharedCache(),
+        QObject* parent = nullptr, platform::media::WorkerThreads* owner = nullptr);
+    // Drops the batch, stops the grabs under way and returns: nothing is waited for.
     ~ThumbnailLoader() override;
 
+    // At most this many grabs at once.
     void SetMaxThreads(int threads);
     int MaxThreads() const;
 
@@ -59,6 +77,8 @@ public:
     int Pending() const { return m_pending; }
     // Grabs actually run (cache misses) since the loader was made.
     int DecodeCount() const;
+    // Workers taking thumbnails for this loader now.
+    int Working() const;
     ThumbnailCache& Cache() { return *m_cache; }
 
 Q_SIGNALS:
@@ -77,12 +97,15 @@ private:
     // The longest the user-interface thread spends handing pictures over in one go.
     static constexpr int kSliceMs = 8;
 
+    // A worker: takes the queued thumbnails one after another until none is left or the loader
+    // is gone.
+    static void TakeThumbnails(
+        const std::shared_ptr<Shared>& shared, const platform::media::WorkerStop& stop);
     void Drain();
     void Deliver(std::uint64_t batch, int row, const QImage& image);
 
     std::shared_ptr<Shared> m_shared;
     std::shared_ptr<ThumbnailCache> m_cache;
-    QThreadPool m_pool;
     std::uint64_t m_batch = 0;
     int m_pending = 0;
     std::deque<Result> m_waiting; // taken from the workers, not handed over yet

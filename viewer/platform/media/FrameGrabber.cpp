@@ -91,13 +91,13 @@ constexpr std::chrono::milliseconds kStopStep { 50 };
 
 bool Stopped(const FrameGrabOptions& options)
 {
-    return options.stop && options.stop->load();
+    return (options.stop && options.stop->load()) || (options.interrupted && options.interrupted());
 }
 
 // A wait of at most `left`, in steps when the grab can be stopped.
 GstClockTime WaitStep(const FrameGrabOptions& options, std::chrono::nanoseconds left)
 {
-    if (options.stop)
+    if (options.stop || options.interrupted)
         left = std::min<std::chrono::nanoseconds>(left, kStopStep);
     return static_cast<GstClockTime>(left.count());
 }

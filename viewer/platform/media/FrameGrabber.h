@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace platform::media
 {
@@ -20,6 +21,9 @@ struct FrameGrabOptions {
     // When set, the grab ends soon after it turns true, with no picture (its worker was asked to
     // stop: the program is ending).
     const std::atomic<bool>* stop = nullptr;
+    // The same for a caller that no longer wants the picture (a list that shows other files now):
+    // when set, asked as often as the stop is looked at, from the grabbing thread.
+    std::function<bool()> interrupted;
 };
 
 enum class FrameGrabStatus {

@@ -82,10 +82,10 @@ void WorkerThreads::JoinFinished(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-WorkerThreads::Entry& WorkerThreads::Launch(
-    std::function<void(const WorkerStop&)> work, std::unique_lock<std::mutex>& lock)
+WorkerThreads::Entry& WorkerThreads::Launch(std::function<void(const WorkerStop&)> work)
 {
-    JoinFinished(lock);
+    // Nothing is joined here: whoever starts work (the user-interface thread, mostly) never waits
+    // for another thread to be scheduled and end. Finished threads join each other (below).
     auto done = std::make_shared<bool>(false);
     auto stop = std::make_shared<WorkerStop::State>();
     m_entries.push_back({ std::thread([this, done, stop, work = std::move(work)]() mutable {
@@ -120,19 +120,19 @@ WorkerThreads::Entry& WorkerThreads::Launch(
 
 bool WorkerThreads::Start(std::function<void(const WorkerStop&)> work)
 {
-    std::unique_lock lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_shutDown)
         return false;
-    Launch(std::move(work), lock);
+    Launch(std::move(work));
     return true;
 }
 
 bool WorkerThreads::Run(std::function<void()> work, std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
-    const std::shared_ptr<bool> done
-        = Launch([work = std::move(work)](const WorkerStop&) { work(); }, lock).done;
-    if (!m_finished.wait_for(lock, wait, [&done] { return *done; }))
+    const std::shared_ptr<bool> done = Launch([work = std::move(work)](const WorkerStop&) { work(); }).done;
+    // Without a wait the caller goes on at once.
+    if (wait.count() <= 0 || !m_finished.wait_for(lock, wait, [&done] { return *done; }))
         return false;
     JoinFinished(lock);
     return true;

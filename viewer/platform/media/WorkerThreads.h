@@ -1,8 +1,9 @@
 #pragma once
 // The one owner of the threads the viewer starts: pipelines winding down, grid panes opening,
 // full-size decodes, the map's workers. Each thread is started here, counted while it runs, can
-// be asked to stop, and is joined: finished ones at the next start, the rest when somebody waits
-// for them with a bound or, at the latest, when the owner goes. No thread is ever detached.
+// be asked to stop, and is joined: a finished thread by the next one that finishes, the rest when
+// somebody waits for them with a bound or, at the latest, when the owner goes. Starting work never
+// waits for another thread. No thread is ever detached.
 //
 // At the program's end Shutdown refuses new work, asks every worker to stop and waits a bounded
 // time. A thread still caught after that (a streaming thread in a broken file, say) is left to
@@ -93,7 +94,8 @@ private:
         std::shared_ptr<bool> done; // guarded by m_mutex
         std::shared_ptr<WorkerStop::State> stop;
     };
-    Entry& Launch(std::function<void(const WorkerStop&)> work, std::unique_lock<std::mutex>& lock);
+    // With m_mutex held.
+    Entry& Launch(std::function<void(const WorkerStop&)> work);
     void JoinFinished(std::unique_lock<std::mutex>& lock);
     static void Signal(WorkerStop::State& state);
 

@@ -714,6 +714,11 @@ TEST(GraphPlayer, SuspendLetsTheGraphGoAndResumeRestoresPositionAndState)
         EXPECT_EQ(current, 40);
         EXPECT_EQ(player.Pause(), VFW_E_WRONG_STATE);
         EXPECT_EQ(player.SeekToFrame(10), VFW_E_WRONG_STATE);
+        // Moved while suspended (the position moved meanwhile), it keeps the new frame.
+        EXPECT_EQ(player.MoveSuspended(55), S_OK);
+        EXPECT_EQ(player.GetCurrentFrame(&current), S_OK);
+        EXPECT_EQ(current, 55);
+        EXPECT_EQ(player.MoveSuspended(40), S_OK);
 
         EXPECT_EQ(player.Resume(), S_OK);
         EXPECT_FALSE(player.IsSuspended());
@@ -741,6 +746,7 @@ TEST(GraphPlayer, SuspendNeedsAnOpenPlayerAndReleaseEndsIt)
     EXPECT_EQ(player.Suspend(), VFW_E_WRONG_STATE);
     EXPECT_EQ(player.Resume(), S_FALSE);
     ASSERT_EQ(player.OpenMedia(TestVideo(Spec("avi"))), S_OK);
+    EXPECT_EQ(player.MoveSuspended(3), VFW_E_WRONG_STATE); // only a suspended player keeps a frame
     ASSERT_EQ(player.Suspend(), S_OK);
     player.ReleaseGraph();
     EXPECT_FALSE(player.IsSuspended());

@@ -129,6 +129,19 @@ protected:
             MoveFromOutside(position);
     }
 
+    // Opens a copy of a recording of `frames` frames, which the test may then damage, in the
+    // single layout at `position`; the copy's path.
+    QString OpenCopy(const QTemporaryDir& folder, int frames, LONGLONG position)
+    {
+        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
+        EXPECT_TRUE(QFile::copy(TestVideo(Recording(frames)), copy));
+        frame.document.SetCurrentPath(copy);
+        frame.document.SetCurrentIndex(0);
+        EXPECT_EQ(view->OpenCurrent(), S_OK);
+        MoveFromOutside(position);
+        return copy;
+    }
+
     // Another view moves the shared position.
     void MoveFromOutside(LONGLONG position)
     {
@@ -142,6 +155,43 @@ protected:
         for (int i = 0; i < view->GetPaneCount(); ++i)
             shown.push_back(Shown(view->GetPane(i)->GetPlayer()));
         return shown;
+    }
+
+    // Ways of leaving what the view shows: another grid (of 9), the single layout, the media
+    // closed, the recording opened again (the list's open), the view itself gone (the window
+    // closing, the program's end).
+    enum class Leave { OtherGrid, Single, Close, Reopen, Destroy };
+    void LeaveBy(Leave leave)
+    {
+        switch (leave) {
+        case Leave::OtherGrid:
+            view->SetLayout(TRUE, 9, FALSE);
+            break;
+        case Leave::Single:
+            view->SetLayout(FALSE, 1, FALSE);
+            break;
+        case Leave::Close:
+            view->CloseMedia(FALSE);
+            break;
+        case Leave::Reopen:
+            EXPECT_EQ(view->OpenCurrent(), S_OK);
+            break;
+        case Leave::Destroy:
+            frame.mediaPlayView = nullptr;
+            delete view;
+            view = nullptr;
+            break;
+        }
+    }
+    // A video view again, where the last one was destroyed.
+    void EnsureView()
+    {
+        if (view)
+            return;
+        view = new CMediaPlayView(&frame.document, &frame);
+        view->setGeometry(0, 0, 640, 480);
+        frame.mediaPlayView = view;
+        view->show();
     }
 
     static std::vector<int> Run(int first, int count)
@@ -251,6 +301,7 @@ TEST_F(GridTest, LayoutChangesKeepThePosition)
     MoveFromOutside(500);
     view->SetLayout(FALSE, 1, FALSE); // grid to single: pane 0's frame
     EXPECT_FALSE(view->IsMultiView());
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
     EXPECT_EQ(Shown(view->GetPlayer()), 500);
     EXPECT_EQ(frame.document.GetCurrentFrame(), 500);
     EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
@@ -621,10 +672,195 @@ TEST_F(GridTest, SingleViewsPlayerRestsBehindTheGrid)
     EXPECT_TRUE(single->IsSuspended());
     MoveFromOutside(120);
     view->SetLayout(FALSE, 1, FALSE);
+    // Back in the single layout, its player opens again off this thread.
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+    single = view->GetPlayer();
     EXPECT_FALSE(single->IsSuspended());
     EXPECT_EQ(single->GetState(), PlayerPaused);
     EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
     EXPECT_EQ(Shown(single), 120);
+}
+
+// Leaving a grid for the single view opens nothing on this thread: its player opens again on a
+// worker (held here at the file gate) while the grid's last picture stays on show, and comes back
+// at the position of the moment, paused; the view then shows its own picture. A recording cut
+// short meanwhile does not come back: nothing is open then, and the user is not told again.
+TEST_F(GridTest, TheSingleViewComesBackFromAGridOffThisThread)
+{
+    for (const bool cut : { false, true }) {
+        SCOPED_TRACE(cut ? "cut short under the grid" : "the same recording");
+        QTemporaryDir folder;
+        const QString copy = OpenCopy(folder, 1000, 60);
+        view->SetLayout(TRUE, 9, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        MoveFromOutside(120);
+        ASSERT_EQ(PaneFrames(), Run(120, 9));
+        const QImage gridPicture = view->grab().toImage();
+        if (cut) {
+            ASSERT_TRUE(QFile::resize(copy, 2048));
+        }
+
+        platform::MessageBoxInterceptor boxes;
+        quorvel_test::FileGate gate;
+        gate.HoldBuilds();
+        gate.Reach(true);
+        view->SetLayout(FALSE, 1, FALSE);
+        // Back before the single view's pipeline is even built.
+        ASSERT_TRUE(gate.WaitForBuilds(1));
+        EXPECT_EQ(gate.BuildsOf(copy), 1);
+        EXPECT_TRUE(view->SingleViewOpening());
+        EXPECT_FALSE(view->IsMultiView());
+        EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+        EXPECT_EQ(frame.document.GetCurrentFrame(), 120);
+        std::int64_t frameNow = -1;
+        EXPECT_EQ(view->GetCurrentFrame(IMediaPlayView::kSingleView, &frameNow), S_OK);
+        EXPECT_EQ(frameNow, 120);
+        QTest::qWait(0); // the panes go
+        EXPECT_TRUE(view->findChildren<CMultiPlayView*>().isEmpty());
+        EXPECT_EQ(view->grab().toImage().convertToFormat(gridPicture.format()), gridPicture);
+
+        MoveFromOutside(150); // another view moves the position meanwhile
+        gate.LetBuildsThrough(1);
+        ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+        EXPECT_EQ(gate.TimedOut(), 0);
+        EXPECT_EQ(gate.BuildsOf(copy), 1);
+        EXPECT_EQ(boxes.Count(), 0);
+        if (cut) {
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            EXPECT_EQ(view->GetPlayer()->GetState(), PlayerClosed);
+        } else {
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+            EXPECT_EQ(view->GetPlayer()->GetState(), PlayerPaused);
+            EXPECT_EQ(Shown(view->GetPlayer()), 150);
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 150);
+        }
+        // Its own picture (or the placeholder) now, not the grid's.
+        EXPECT_NE(view->grab().toImage().convertToFormat(gridPicture.format()), gridPicture);
+    }
+}
+
+// A layout command given while the single view still opens again after a grid: the open under
+// way is given up and the new layout starts where it should, the single layout again at frame 0
+// (opened again off this thread), a grid at the single view's position.
+TEST_F(GridTest, ALayoutCommandWhileTheSingleViewOpensAgain)
+{
+    for (const int panes : { 1, 4 }) {
+        SCOPED_TRACE(panes);
+        Open(1000, 100);
+        view->SetLayout(TRUE, 9, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        MoveFromOutside(120);
+        {
+            quorvel_test::FileGate gate;
+            gate.HoldBuilds();
+            gate.Reach(true);
+            view->SetLayout(FALSE, 1, FALSE);
+            ASSERT_TRUE(gate.WaitForBuilds(1));
+            gate.Reach(false);
+            view->SetLayout(panes > 1 ? TRUE : FALSE, panes, FALSE);
+            gate.LetBuildsThrough(1);
+        }
+        if (panes == 1) {
+            ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            EXPECT_EQ(frame.document.GetCurrentFrame(), 0);
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+        } else {
+            ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+            EXPECT_EQ(PaneFrames(), Run(120, 4));
+            EXPECT_TRUE(view->GetPlayer()->IsSuspended());
+        }
+        ASSERT_TRUE(quorvel_test::WaitForWorkers());
+        view->SetLayout(FALSE, 1, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
+    }
+}
+
+// Another recording opened while a grid shows (the list's open), or the media closed, goes
+// straight there: the recording the grid showed is not opened again on the way. A single view
+// still opening after a grid is given up for the new recording, whose player it never replaces.
+TEST_F(GridTest, AnotherRecordingFromAGridOpensOnlyTheNewOne)
+{
+    enum class Then { OpenOther, Close, OpenOtherWhileTheSingleViewOpens };
+    for (const Then then : { Then::OpenOther, Then::Close, Then::OpenOtherWhileTheSingleViewOpens }) {
+        SCOPED_TRACE(static_cast<int>(then));
+        const QString first = TestVideo(Recording(1000));
+        const QString other = TestVideo(Recording(300));
+        Open(1000, 100);
+        view->SetLayout(TRUE, 4, FALSE);
+        ASSERT_TRUE(quorvel_test::WaitForPanes(view));
+        quorvel_test::FileGate gate;
+        switch (then) {
+        case Then::OpenOther:
+            frame.document.SetCurrentPath(other);
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            EXPECT_EQ(gate.BuildsOf(first), 0);
+            EXPECT_EQ(gate.BuildsOf(other), 1);
+            break;
+        case Then::Close:
+            view->CloseMedia(FALSE);
+            EXPECT_EQ(gate.BuildsOf(first), 0);
+            EXPECT_EQ(view->GetPlayState(), PlayViewClosed);
+            EXPECT_EQ(view->GetPlayer()->GetState(), PlayerClosed);
+            break;
+        case Then::OpenOtherWhileTheSingleViewOpens:
+            gate.HoldBuilds();
+            gate.Reach(true);
+            view->SetLayout(FALSE, 1, FALSE);
+            ASSERT_TRUE(gate.WaitForBuilds(1));
+            gate.Reach(false);
+            frame.document.SetCurrentPath(other);
+            ASSERT_EQ(view->OpenCurrent(), S_OK);
+            EXPECT_FALSE(view->SingleViewOpening());
+            gate.LetBuildsThrough(1);
+            ASSERT_TRUE(quorvel_test::WaitForWorkers());
+            EXPECT_EQ(gate.BuildsOf(first), 1);
+            break;
+        }
+        EXPECT_FALSE(view->IsMultiView());
+        if (then != Then::Close) {
+            EXPECT_EQ(view->GetPlayer()->GetFrameCount(), 300);
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+            EXPECT_EQ(frame.document.GetFrameCount(), 300);
+            EXPECT_EQ(view->GetPlayState(), PlayViewPaused);
+        }
+    }
+}
+
+// The single view's graph goes to the teardown owner whenever the view lets it go (a recording
+// opened, closing, the view itself going at the program's end): nothing waits for a pipeline whose
+// streaming thread is caught in its file.
+TEST_F(GridTest, TheSingleViewsGraphGoesWithoutAWait)
+{
+    for (const Leave leave : { Leave::Reopen, Leave::Close, Leave::Destroy }) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+        EnsureView();
+        // Shorter than the wait a release of the single view's graph used to allow itself: a read
+        // that ends by this bound was waited for.
+        quorvel_test::FileGate gate(std::chrono::milliseconds(2900));
+        gate.Reach(true);
+        VideoSpec spec = Recording(1000);
+        spec.audio = false; // the seek below then returns before the streaming thread reads on
+        frame.document.SetCurrentPath(TestVideo(spec));
+        frame.document.SetCurrentIndex(0);
+        ASSERT_EQ(view->OpenCurrent(), S_OK);
+        gate.Reach(false);
+        ASSERT_EQ(Shown(view->GetPlayer()), 0);
+        gate.Close(static_cast<guint64>(QFileInfo(frame.document.GetCurrentPath()).size() / 2));
+        MoveFromOutside(800);
+        ASSERT_TRUE(gate.WaitForReads(1));
+        LeaveBy(leave);
+        // Back while the old pipeline is still caught.
+        EXPECT_EQ(gate.ReadsWaiting(), 1);
+        EXPECT_EQ(gate.TimedOut(), 0);
+        EXPECT_GE(WorkerThreads::Instance().Running(), 1);
+        gate.Open();
+        EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
+        if (leave == Leave::Reopen) {
+            EXPECT_EQ(Shown(view->GetPlayer()), 0);
+        }
+    }
 }
 
 // What happens to a grid whose panes are still opening: the position moved by another view and a
@@ -684,6 +920,7 @@ TEST_F(GridTest, GridChangedOrClosedWhilePanesOpen)
             view->SetLayout(FALSE, 1, FALSE);
             break;
         case Then::Single:
+            ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
             EXPECT_EQ(Shown(view->GetPlayer()), 100);
             EXPECT_EQ(frame.document.GetCurrentFrame(), 100);
             break;
@@ -736,17 +973,11 @@ TEST_F(GridTest, ViewDestroyedWhilePanesOpen)
 // the old one still winds down.
 TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
 {
-    enum class Leave { OtherGrid, Single, Close, Reopen, Destroy };
     for (const Leave leave :
         { Leave::OtherGrid, Leave::Single, Leave::Close, Leave::Reopen, Leave::Destroy }) {
         SCOPED_TRACE(static_cast<int>(leave));
         ASSERT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
-        if (!view) {
-            view = new CMediaPlayView(&frame.document, &frame);
-            view->setGeometry(0, 0, 640, 480);
-            frame.mediaPlayView = view;
-            view->show();
-        }
+        EnsureView();
         // Without sound: the seek that moves the panes then reaches each demuxer once, and returns
         // before the streaming thread goes on to read.
         VideoSpec spec = Recording(1000);
@@ -768,26 +999,7 @@ TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
         gate.Close(static_cast<guint64>(fileSize / 2));
         MoveFromOutside(800);
         ASSERT_TRUE(gate.WaitForReads(4));
-
-        switch (leave) {
-        case Leave::OtherGrid:
-            view->SetLayout(TRUE, 9, FALSE);
-            break;
-        case Leave::Single:
-            view->SetLayout(FALSE, 1, FALSE);
-            break;
-        case Leave::Close:
-            view->CloseMedia(FALSE);
-            break;
-        case Leave::Reopen:
-            ASSERT_EQ(view->OpenCurrent(), S_OK);
-            break;
-        case Leave::Destroy:
-            frame.mediaPlayView = nullptr;
-            delete view;
-            view = nullptr;
-            break;
-        }
+        LeaveBy(leave);
         // Back while the old pipelines still hang: none was waited for.
         EXPECT_EQ(gate.ReadsWaiting(), 4);
         EXPECT_GE(WorkerThreads::Instance().Running(), 4);
@@ -797,6 +1009,7 @@ TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
             EXPECT_EQ(PaneFrames(), Run(800, 9));
             break;
         case Leave::Single:
+            ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
             EXPECT_EQ(Shown(view->GetPlayer()), 800);
             break;
         case Leave::Close:
@@ -831,12 +1044,7 @@ TEST_F(GridTest, PanesThatCannotOpenAreToldOnceAfterTheOthers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
-        const QString copy = folder.filePath(QStringLiteral("clip.avi"));
-        ASSERT_TRUE(QFile::copy(TestVideo(Recording(1000)), copy));
-        frame.document.SetCurrentPath(copy);
-        frame.document.SetCurrentIndex(0);
-        ASSERT_EQ(view->OpenCurrent(), S_OK);
-        MoveFromOutside(100);
+        const QString copy = OpenCopy(folder, 1000, 100);
 
         platform::MessageBoxInterceptor boxes;
         int openingWhenTold = -1;
@@ -1125,5 +1333,6 @@ TEST_F(GridTest, WaitForAPictureEndsWhenItsPaneGoes)
         },
         30000));
     QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(view));
     EXPECT_EQ(Shown(view->GetPlayer()), 100);
 }

@@ -2,18 +2,24 @@
 
 #include "views/ThumbnailLoader.h"
 #include "platform/media/FrameGrabber.h"
+#include "platform/media/WorkerThreads.h"
 #include "platform/media/tests/TestVideos.h"
 #include "views/ThumbnailCache.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -81,6 +87,18 @@ TEST(ThumbnailGrabTest, FirstFrameScaledOrNullForFilesWithoutPicture)
             << container;
     }
     EXPECT_TRUE(platform::media::GrabFirstFrame(WriteFile(dir, QStringLiteral("empty.avi"), {})).isNull());
+}
+
+// The list's grabber ends at once, with no picture, when nobody wants it any more.
+TEST(ThumbnailGrabTest, TheDefaultGrabberHearsThatNobodyWantsThePicture)
+{
+    const QString path = quorvel_test::TestVideo({ QStringLiteral("mp4"), QStringLiteral("25"), 10 });
+    ASSERT_FALSE(path.isEmpty());
+    const ThumbnailLoader::StoppableGrabber grab = ThumbnailLoader::DefaultGrabber(120000);
+    EXPECT_EQ(grab(path, [] { return false; }).image.size(), QSize(32, 32));
+    int asked = 0;
+    EXPECT_TRUE(grab(path, [&asked] { return ++asked > 0; }).image.isNull());
+    EXPECT_GT(asked, 0);
 }
 
 TEST(ThumbnailCacheTest, KeyedByPathSizeAndModificationTime)
@@ -240,6 +258,145 @@ TEST(ThumbnailLoaderTest, LoaderGoesWhileWorkersRun)
     // Queued results of the gone loader are dropped with it.
     QCoreApplication::processEvents();
     EXPECT_LT(started.load(), 200);
+    // The grabs under way end by themselves, with nobody waiting for them.
+    EXPECT_TRUE(platform::media::WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
 }
 
 } // namespace
+
+namespace
+{
+
+// A grab that takes until it is told to stop (at most a minute): what the loader's workers do
+// with a file that reads slowly. Counts the grabs started and those that heard their stop.
+struct GrabsUntilStopped {
+    std::atomic<int> started { 0 };
+    std::atomic<int> heardStop { 0 };
+    ThumbnailLoader::StoppableGrabber Grabber()
+    {
+        return [this](const QString&, const ThumbnailLoader::Stopped& stopped) {
+            ++started;
+            QElapsedTimer t;
+            t.start();
+            while (!stopped() && t.elapsed() < 60000)
+                QThread::msleep(2); // a grab at work, looking at its stop between reads
+            if (stopped())
+                ++heardStop;
+            return ThumbnailGrab(QImage(), true);
+        };
+    }
+};
+
+QStringList Files(const QTemporaryDir& dir, const QString& prefix, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << WriteFile(dir, QStringLiteral("%1%2.avi").arg(prefix).arg(i), "v");
+    return paths;
+}
+
+} // namespace
+
+// The program's end: the owner's shutdown stops every grab under way and joins the workers within
+// its bound; a stopped grab is not remembered as the file's answer.
+TEST(ThumbnailLoaderTest, GrabsStopAtTheOwnersShutdown)
+{
+    QTemporaryDir dir;
+    platform::media::WorkerThreads owner;
+    GrabsUntilStopped grabs;
+    auto cache = std::make_shared<ThumbnailCache>();
+    ThumbnailLoader loader(grabs.Grabber(), cache, nullptr, &owner);
+    loader.SetMaxThreads(3);
+    int reported = 0;
+    QObject::connect(
+        &loader, &ThumbnailLoader::ThumbnailReady, [&reported](int, const QImage&) { ++reported; });
+    loader.Start(Files(dir, QStringLiteral("v"), 8));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabs.started.load() == 3; }, 30000));
+    EXPECT_EQ(loader.Working(), 3);
+    EXPECT_TRUE(owner.Shutdown(std::chrono::seconds(20), 0));
+    EXPECT_EQ(owner.Running(), 0);
+    EXPECT_EQ(grabs.heardStop.load(), 3);
+    EXPECT_EQ(grabs.started.load(), 3); // no grab after the stop
+    EXPECT_EQ(loader.Working(), 0);
+    EXPECT_EQ(cache->Count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, 0);
+}
+
+// A loader that goes returns at once, even while a grab does not hear its stop; grabs that do
+// hear it end, and a new batch stops the grabs of the one before it, which then report nothing
+// and are not remembered.
+TEST(ThumbnailLoaderTest, ALoaderThatGoesOrANewBatchStopsTheGrabsUnderWay)
+{
+    QTemporaryDir dir;
+    platform::media::WorkerThreads owner;
+    {
+        // A grab that hears nothing until the test lets it go.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool release = false;
+        std::atomic<int> started { 0 };
+        auto loader = std::make_unique<ThumbnailLoader>(ThumbnailLoader::Grabber([&](const QString&) {
+            ++started;
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+            return ThumbnailGrab();
+        }),
+            std::make_shared<ThumbnailCache>(), nullptr, &owner);
+        loader->SetMaxThreads(2);
+        loader->Start(Files(dir, QStringLiteral("h"), 6));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load() == 2; }, 30000));
+        loader.reset();
+        // Back while both grabs are still caught: nothing waited for them.
+        EXPECT_EQ(owner.Running(), 2);
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        EXPECT_TRUE(owner.JoinAll(std::chrono::seconds(30)));
+        EXPECT_EQ(started.load(), 2); // the rest of the batch went with the loader
+    }
+    {
+        GrabsUntilStopped grabs;
+        auto loader = std::make_unique<ThumbnailLoader>(
+            grabs.Grabber(), std::make_shared<ThumbnailCache>(), nullptr, &owner);
+        loader->SetMaxThreads(2);
+        loader->Start(Files(dir, QStringLiteral("g"), 6));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grabs.started.load() == 2; }, 30000));
+        loader.reset();
+        EXPECT_TRUE(owner.JoinAll(std::chrono::seconds(30)));
+        EXPECT_EQ(grabs.heardStop.load(), 2);
+    }
+    {
+        // The first batch's grabs wait for their stop; the second batch's files answer at once.
+        GrabsUntilStopped slow;
+        const ThumbnailLoader::StoppableGrabber slowGrab = slow.Grabber();
+        auto cache = std::make_shared<ThumbnailCache>();
+        ThumbnailLoader loader(
+            [&](const QString& path, const ThumbnailLoader::Stopped& stopped) {
+                if (QFileInfo(path).fileName().startsWith(QLatin1Char('a')))
+                    return slowGrab(path, stopped);
+                QImage image(32, 32, QImage::Format_RGB888);
+                image.fill(Qt::blue);
+                return ThumbnailGrab(image);
+            },
+            cache, nullptr, &owner);
+        loader.SetMaxThreads(2);
+        std::map<int, QImage> rows;
+        QObject::connect(&loader, &ThumbnailLoader::ThumbnailReady,
+            [&rows](int row, const QImage& image) { rows[row] = image; });
+        QSignalSpy finished(&loader, &ThumbnailLoader::Finished);
+        loader.Start(Files(dir, QStringLiteral("a"), 6));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slow.started.load() == 2; }, 30000));
+        loader.Start(Files(dir, QStringLiteral("b"), 5));
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_EQ(rows.size(), 5u);
+        for (const auto& [row, image] : rows)
+            EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::blue)) << row;
+        EXPECT_TRUE(owner.JoinAll(std::chrono::seconds(30)));
+        EXPECT_EQ(slow.heardStop.load(), 2);
+        EXPECT_EQ(slow.started.load(), 2);
+        EXPECT_EQ(cache->Count(), 5); // only the second batch's pictures
+    }
+}

@@ -41,6 +41,7 @@ struct RunResult {
     int signal = 0; // when a signal ended it
     bool sanitizerReport = false; // AddressSanitizer or UndefinedBehaviorSanitizer said something
     std::map<std::string, long long> marks; // name -> steady clock ns
+    std::map<std::string, long long> figures; // name -> what the probe counted ("figure <name> <n>")
     long long goneNs = -1; // steady clock ns when the process was seen gone
     std::vector<std::string> errors; // what the probe said went wrong ("error ..." lines)
     std::string errorOutput; // the tail of its standard error
@@ -140,6 +141,8 @@ inline RunResult RunProbe(
             long long ns = 0;
             if (std::sscanf(line.c_str(), "mark %63s %lld", name, &ns) == 2)
                 result.marks[name] = ns;
+            else if (std::sscanf(line.c_str(), "figure %63s %lld", name, &ns) == 2)
+                result.figures[name] = ns;
             else if (line.rfind("error ", 0) == 0)
                 result.errors.push_back(line.substr(6));
         }
@@ -204,6 +207,20 @@ inline RunResult RunProbe(
     return result;
 }
 
+// A video of `size` "WxH", `frames` frames at 29.97 frames a second, made with videogen into
+// path in the container ("mp4": H.264 with a keyframe every 30 frames and sound; "avi": MJPEG and
+// PCM). True when it was made.
+inline bool MakeVideo(
+    const QString& videogen, const QString& path, const QString& container, const QString& size, int frames)
+{
+    QProcess gen;
+    gen.start(videogen,
+        { QStringLiteral("--out"), path, QStringLiteral("--container"), container, QStringLiteral("--size"),
+            size, QStringLiteral("--fps"), QStringLiteral("29.97"), QStringLiteral("--frames"),
+            QString::number(frames) });
+    return gen.waitForFinished(1200000) && gen.exitStatus() == QProcess::NormalExit && gen.exitCode() == 0;
+}
+
 // A card with one recording of `seconds` seconds (its data file with a moving track, and an H.264
 // video of `size` "WxH" at 29.97 frames a second with a keyframe every 30 frames and sound) under
 // root, made with videogen when not there yet. True when the card is there.
@@ -226,13 +243,63 @@ inline bool MakeCard(const QString& root, const QString& videogen, const QString
     }
     // The card's video is a placeholder: the real one goes in its place.
     const QString video = root + QStringLiteral("/NORMAL/20261204_083000N.mp4");
-    QProcess gen;
-    gen.start(videogen,
-        { QStringLiteral("--out"), video, QStringLiteral("--container"), QStringLiteral("mp4"),
-            QStringLiteral("--size"), size, QStringLiteral("--fps"), QStringLiteral("29.97"),
-            QStringLiteral("--frames"), QString::number(seconds * 30) });
-    if (!gen.waitForFinished(1200000) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
+    if (!MakeVideo(videogen, video, QStringLiteral("mp4"), size, seconds * 30))
         return false;
+    QFile mark(complete);
+    return mark.open(QIODevice::WriteOnly);
+}
+
+// A card of `count` recordings of 10 s whose videos are all broken, the ways a recorder's power
+// loss or a bad copy leaves them, made from good `size` videos by turns: an MP4 cut to its first
+// 20% (its index, at the end, gone), an MP4 whose frames were overwritten with zeros (its index
+// intact), an MP4 cut to 60%, a file of zeros, and an AVI cut to a third (its index gone). Their
+// data files are fine: the list shows every one. True when the card is there.
+inline bool MakeBrokenCard(const QString& root, const QString& videogen, const QString& size, int count)
+{
+    const QString complete = root + QStringLiteral("/.complete");
+    if (QFileInfo::exists(complete))
+        return true;
+    QDir(root).removeRecursively();
+    if (!QDir().mkpath(root))
+        return false;
+    const QString goodMp4 = root + QStringLiteral("/.good.mp4");
+    const QString goodAvi = root + QStringLiteral("/.good.avi");
+    if (!MakeVideo(videogen, goodMp4, QStringLiteral("mp4"), size, 300)
+        || !MakeVideo(videogen, goodAvi, QStringLiteral("avi"), size, 300))
+        return false;
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray mp4 = read(goodMp4);
+    const QByteArray avi = read(goodAvi);
+    const qsizetype mdat = mp4.indexOf("mdat");
+    const qsizetype moov = mp4.indexOf("moov");
+    if (mp4.isEmpty() || avi.isEmpty() || mdat < 0 || moov < mdat)
+        return false;
+    QByteArray zeroedFrames = mp4;
+    zeroedFrames.replace(mdat + 4, moov - 4 - (mdat + 4), QByteArray(moov - 4 - (mdat + 4), '\0'));
+    const QByteArray broken[] = { mp4.left(mp4.size() / 5), zeroedFrames, mp4.left(mp4.size() * 3 / 5),
+        QByteArray(mp4.size() / 5, '\0'), avi.left(avi.size() / 3) };
+    std::vector<datagen::RecordingSpec> layout = datagen::MakeCardLayout(count, 10);
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        layout[i].extension = i % 5 == 4 ? "avi" : "mp4";
+    try {
+        datagen::WriteCard(root.toStdString(), layout);
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const QString video = root + QLatin1Char('/') + QString::fromStdString(layout[i].folder)
+            + QLatin1Char('/') + QString::fromStdString(layout[i].stem) + QLatin1Char('.')
+            + QString::fromStdString(layout[i].extension);
+        QFile f(video);
+        const QByteArray& bytes = broken[i % 5];
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    QFile::remove(goodMp4);
+    QFile::remove(goodAvi);
     QFile mark(complete);
     return mark.open(QIODevice::WriteOnly);
 }
