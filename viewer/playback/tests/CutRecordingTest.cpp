@@ -215,8 +215,10 @@ TEST_P(CutRecording, GridPanesAndTheCaptureShowTheirFrames)
     ASSERT_TRUE(quorvel_test::WaitForPanes(video));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ShownFrame(video->GetPane(i)->GetPlayer()), frames - 30 + 1 + i) << "pane " << i;
+    // Back to the single view, moved while its player opens again.
     video->SetLayout(FALSE, 1, FALSE);
     MoveTo(frames / 2 + 1);
+    ASSERT_TRUE(quorvel_test::WaitForSingleView(video));
     EXPECT_EQ(ShownFrame(video->GetPlayer()), frames / 2 + 1);
     QImage captured;
     ASSERT_EQ(video->GetCurrentImage(IMediaPlayView::kSingleView, &captured), S_OK);
