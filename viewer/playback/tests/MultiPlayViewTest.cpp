@@ -1000,8 +1000,11 @@ TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
         MoveFromOutside(800);
         ASSERT_TRUE(gate.WaitForReads(4));
         LeaveBy(leave);
-        // Back while the old pipelines still hang: none was waited for.
+        // Back while the old pipelines still hang: none was waited for. (Looked at here: checking
+        // the new layout's pictures below may take longer than the gate's bound under the
+        // sanitizers.)
         EXPECT_EQ(gate.ReadsWaiting(), 4);
+        EXPECT_EQ(gate.TimedOut(), 0);
         EXPECT_GE(WorkerThreads::Instance().Running(), 4);
         switch (leave) {
         case Leave::OtherGrid:
@@ -1021,7 +1024,6 @@ TEST_F(GridTest, LeavingTheGridDoesNotWaitForPipelinesThatHang)
         case Leave::Destroy:
             break;
         }
-        EXPECT_EQ(gate.TimedOut(), 0);
         gate.Open();
         EXPECT_TRUE(WorkerThreads::Instance().JoinAll(std::chrono::seconds(30)));
         if (view) {
