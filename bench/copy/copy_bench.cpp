@@ -238,16 +238,11 @@ int RunProgram(int argc, char** argv)
     const QString target = Option(argc, argv, "--target");
     const QString scenario = Option(argc, argv, "--scenario", QStringLiteral("copy"));
     const double rate = Option(argc, argv, "--rate", QStringLiteral("10000000")).toDouble();
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir settings;
-    if (!settings.isValid()) {
+    if (!program_end::IsolateProgram(settings)) {
         Error(QStringLiteral("no temporary settings folder"));
         return 2;
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
     FolderSequence folders({ card, target });
     const platform::ScopedFolderBrowser scopedFolders(&folders);
     AsFatThroughFuse();

@@ -281,18 +281,11 @@ int RunProgram(int argc, char** argv)
     const int readDelayMs = Option(argc, argv, "--read-delay-ms", QStringLiteral("0")).toInt();
     if (readDelayMs > 0)
         SlowDownReads(std::chrono::milliseconds(readDelayMs));
-    // Settings of its own: the probe never reads or writes the user's profile.
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir settings;
-    if (!settings.isValid()) {
+    if (!program_end::IsolateProgram(settings)) {
         Error(QStringLiteral("no temporary settings folder"));
         return 2;
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    // A headless machine has no sound device.
-    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
-        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
     CardFolder folder(card);
     const platform::ScopedFolderBrowser scopedFolder(&folder);
 

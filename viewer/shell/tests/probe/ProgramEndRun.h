@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +82,21 @@ struct RunResult {
         return s;
     }
 };
+
+// How a probe's program starts: settings of its own in settings (it never reads or writes the
+// user's profile) and sound into a silent sink (a headless machine has no sound device). False
+// when settings cannot be used.
+inline bool IsolateProgram(const QTemporaryDir& settings)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (!settings.isValid())
+        return false;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    if (qEnvironmentVariableIsEmpty("QUORVEL_AUDIO_SINK"))
+        qputenv("QUORVEL_AUDIO_SINK", "fakesink sync=true");
+    return true;
+}
 
 inline long long SteadyNs()
 {
