@@ -1193,17 +1193,23 @@ TEST_F(GridTest, PaneWorkersUseTheSettingsReadBeforeTheyStarted)
 }
 
 // On a machine so slow that opening a pane takes longer than the wait limit, the panes still open
-// while their files are read: a pipeline that moves is not given up.
+// while their files are read: a pipeline that moves is not given up. The limit leaves room for
+// what a busy machine under the sanitizers does between two reads (decoder start-up, the first
+// pictures), while the reads alone make each open outlast it.
 TEST_F(GridTest, PanesOpeningSlowlyAreNotGivenUp)
 {
     Open(1000, 100);
     platform::MessageBoxInterceptor boxes;
-    WaitLimit limit(300);
+    constexpr int kLimitMs = 1000;
+    WaitLimit limit(kLimitMs);
     quorvel_test::FileGate gate;
-    gate.SetDelay(std::chrono::milliseconds(60));
+    gate.SetDelay(std::chrono::milliseconds(200));
     gate.Reach(true);
+    QElapsedTimer opening;
+    opening.start();
     view->SetLayout(TRUE, 4, FALSE);
-    ASSERT_TRUE(quorvel_test::WaitForPanes(view, 60000));
+    ASSERT_TRUE(quorvel_test::WaitForPanes(view, 120000));
+    EXPECT_GT(opening.elapsed(), kLimitMs) << "the panes opened within the limit: nothing was shown";
     gate.Reach(false);
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(view->GetPane(i)->GetPlayer()->GetState(), PlayerClosed) << i;
