@@ -277,14 +277,6 @@ public:
         return Get(offset, bytes.data(), length) ? bytes : QByteArray();
     }
 
-    // Up to length bytes at offset (fewer at the end of the file).
-    QByteArray Some(std::uint64_t offset, std::int64_t length) const
-    {
-        if (offset >= m_size)
-            return {};
-        return Get(offset, static_cast<std::int64_t>(std::min<std::uint64_t>(length, m_size - offset)));
-    }
-
 private:
     const AviIndex::Reader& m_read;
     std::uint64_t m_size;
@@ -559,6 +551,7 @@ std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fil
     std::vector<Picture> pictures; // of the video entries, in order
     std::uint64_t at = layout.movi + 12;
     std::uint64_t end = at; // just past the last whole chunk's data
+    const bool interFrame = AviIndex::IsInterFrameCodec(layout.codec);
     while (at + 8 <= limit) {
         char head[12] = {};
         if (!file.Get(at, head, 8))
@@ -577,8 +570,10 @@ std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fil
         if (stream >= 0) {
             Entry entry { id, kKeyFrame, static_cast<std::uint32_t>(at - moviData), size };
             if (stream == layout.videoStream) {
-                pictures.push_back(
-                    size == 0 ? Picture::Delta : ClassifyChunk(file, layout.codec, at + 8, size));
+                // An intra-only codec's pictures all stand on their own: nothing to read.
+                pictures.push_back(size == 0 ? Picture::Delta
+                        : interFrame         ? ClassifyChunk(file, layout.codec, at + 8, size)
+                                             : Picture::Key);
                 entry.flags = 0; // set below, once the stream's pictures are known
             }
             entries.push_back(entry);

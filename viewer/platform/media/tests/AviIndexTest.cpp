@@ -223,10 +223,26 @@ TEST(AviIndex, ACutFileListsItsWholePicturesWithTheirTrueKeyFrames)
             std::size_t whole = 0;
             while (whole < pictures.size() && pictures[whole].end <= cut.bytes)
                 ++whole;
-            const std::optional<AviRepair> repair = Examine(file);
+            // What the walk reads of the pictures: an intra-only codec's need not be looked at.
+            std::int64_t pictureBytesRead = 0;
+            const AviIndex::Reader reader = ReaderOf(file);
+            const AviIndex::Reader counting
+                = [&](std::uint64_t offset, char* out, std::int64_t length) -> std::int64_t {
+                const qint64 from = static_cast<qint64>(offset);
+                for (const quorvel_test::AviPicture& p : pictures)
+                    pictureBytesRead
+                        += std::max<qint64>(0, std::min(from + length, p.end) - std::max(from, p.start));
+                return reader(offset, out, length);
+            };
+            const std::optional<AviRepair> repair
+                = AviIndex::Examine(counting, static_cast<std::uint64_t>(file.size()));
             ASSERT_TRUE(repair);
             EXPECT_EQ(repair->videoFrames, static_cast<std::int64_t>(whole));
             EXPECT_LE(repair->keptBytes, static_cast<std::uint64_t>(cut.bytes));
+            if (source.spec.h264)
+                EXPECT_GT(pictureBytesRead, 0);
+            else
+                EXPECT_EQ(pictureBytesRead, 0);
             const QByteArray view = View(*repair, file);
             ASSERT_EQ(static_cast<std::uint64_t>(view.size()), repair->Size());
             // The muxer of the intact file marked its key frames by what it encoded: the index
