@@ -466,31 +466,45 @@ bool IndexTrusted(const FileView& file, const Layout& layout)
     return true;
 }
 
-// Whether the first pictures of the movi list include B-frames.
-bool StartsWithReorderedPictures(const FileView& file, const Layout& layout)
+// Walks the chunks of the movi list up to limit, those of a "rec " list one by one, and stops at
+// the first one the limit cuts short or that is no chunk at all. visit(at, id, size) gets each
+// chunk's header offset, id and size, and returns false to stop. False when a read failed.
+template <typename Visit>
+bool WalkMoviChunks(const FileView& file, const Layout& layout, std::uint64_t limit, Visit visit)
 {
-    const std::uint64_t limit = std::min<std::uint64_t>(layout.moviEnd, file.Size());
-    int pictures = 0;
-    for (std::uint64_t at = layout.movi + 12; at + 8 <= limit && pictures < kOrderChecked;) {
+    for (std::uint64_t at = layout.movi + 12; at + 8 <= limit;) {
         char head[8];
         if (!file.Get(at, head, 8))
             return false;
         const std::uint32_t id = U32(head);
         const std::uint32_t size = U32(head + 4);
-        if (!Printable(id) || size > limit - at - 8)
-            return false;
+        if (!Printable(id))
+            break;
         if (id == kList) {
-            at += 12;
+            at += 12; // a "rec " list groups chunks
             continue;
         }
-        if (StreamOfChunk(id) == layout.videoStream && size > 0) {
-            if (ClassifyChunk(file, layout.codec, at + 8, size) == Picture::Bidirectional)
-                return true;
-            ++pictures;
-        }
+        if (size > limit - at - 8 || !visit(at, id, size))
+            break;
         at += 8 + static_cast<std::uint64_t>(size) + (size & 1);
     }
-    return false;
+    return true;
+}
+
+// Whether the first pictures of the movi list include B-frames.
+bool StartsWithReorderedPictures(const FileView& file, const Layout& layout)
+{
+    bool reordered = false;
+    int pictures = 0;
+    WalkMoviChunks(file, layout, std::min<std::uint64_t>(layout.moviEnd, file.Size()),
+        [&](std::uint64_t at, std::uint32_t id, std::uint32_t size) {
+            if (StreamOfChunk(id) == layout.videoStream && size > 0) {
+                reordered = ClassifyChunk(file, layout.codec, at + 8, size) == Picture::Bidirectional;
+                ++pictures;
+            }
+            return !reordered && pictures < kOrderChecked;
+        });
+    return reordered;
 }
 
 void AppendEntry(QByteArray& index, const Entry& entry)
@@ -549,23 +563,9 @@ std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fil
     const std::uint64_t limit = std::min<std::uint64_t>({ layout.moviEnd, fileSize, 0xffffffffu });
     std::vector<Entry> entries;
     std::vector<Picture> pictures; // of the video entries, in order
-    std::uint64_t at = layout.movi + 12;
-    std::uint64_t end = at; // just past the last whole chunk's data
+    std::uint64_t end = layout.movi + 12; // just past the last whole chunk's data
     const bool interFrame = AviIndex::IsInterFrameCodec(layout.codec);
-    while (at + 8 <= limit) {
-        char head[12] = {};
-        if (!file.Get(at, head, 8))
-            return std::nullopt;
-        const std::uint32_t id = U32(head);
-        const std::uint32_t size = U32(head + 4);
-        if (!Printable(id))
-            break;
-        if (id == kList) {
-            at += 12; // a "rec " list groups chunks: its chunks are listed one by one
-            continue;
-        }
-        if (size > limit - at - 8)
-            break; // cut short: not listed, never shown
+    const auto list = [&](std::uint64_t at, std::uint32_t id, std::uint32_t size) {
         const int stream = StreamOfChunk(id);
         if (stream >= 0) {
             Entry entry { id, kKeyFrame, static_cast<std::uint32_t>(at - moviData), size };
@@ -579,8 +579,10 @@ std::optional<AviRepair> AviIndex::Examine(const Reader& read, std::uint64_t fil
             entries.push_back(entry);
         }
         end = at + 8 + size;
-        at = end + (size & 1);
-    }
+        return true;
+    };
+    if (!WalkMoviChunks(file, layout, limit, list))
+        return std::nullopt;
     if (pictures.empty())
         return std::nullopt;
 
