@@ -126,10 +126,9 @@ ThumbnailLoader::ThumbnailLoader(
     StoppableGrabber grabber, std::shared_ptr<ThumbnailCache> cache, QObject* parent, WorkerThreads* owner)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
-    , m_cache(cache ? std::move(cache) : std::make_shared<ThumbnailCache>())
 {
     m_shared->grabber = std::move(grabber);
-    m_shared->cache = m_cache;
+    m_shared->cache = cache ? std::move(cache) : std::make_shared<ThumbnailCache>();
     m_shared->owner = owner ? owner : &WorkerThreads::Instance();
     m_shared->receiver = this;
     // Each grab decodes on one thread, so one worker per core keeps the cores busy; one core is
@@ -155,6 +154,11 @@ int ThumbnailLoader::MaxThreads() const
 {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->maxWorkers;
+}
+
+ThumbnailCache& ThumbnailLoader::Cache()
+{
+    return *m_shared->cache;
 }
 
 int ThumbnailLoader::DecodeCount() const

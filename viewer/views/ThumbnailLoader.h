@@ -79,7 +79,7 @@ public:
     int DecodeCount() const;
     // Workers taking thumbnails for this loader now.
     int Working() const;
-    ThumbnailCache& Cache() { return *m_cache; }
+    ThumbnailCache& Cache();
 
 Q_SIGNALS:
     // image is null when the file gave no picture.
@@ -105,7 +105,6 @@ private:
     void Deliver(std::uint64_t batch, int row, const QImage& image);
 
     std::shared_ptr<Shared> m_shared;
-    std::shared_ptr<ThumbnailCache> m_cache;
     std::uint64_t m_batch = 0;
     int m_pending = 0;
     std::deque<Result> m_waiting; // taken from the workers, not handed over yet
