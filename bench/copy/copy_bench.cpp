@@ -18,6 +18,7 @@
 // The program's runs print "mark <name> <value>" lines (times in steady clock ns, figures
 // as "figure-..." marks) that the measuring process reads.
 
+#include "common/Figures.h"
 #include "common/Heartbeat.h"
 #include "shell/tests/probe/ProgramEndRun.h"
 
@@ -319,19 +320,6 @@ QStringList Files(const QString& folder)
     }
     files.sort();
     return files;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Worst(const std::vector<double>& v)
-{
-    return v.empty() ? -1 : *std::max_element(v.begin(), v.end());
 }
 
 long long Figure(const program_end::RunResult& r, const char* name)

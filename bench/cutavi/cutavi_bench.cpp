@@ -13,6 +13,8 @@
 
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
+#include "common/Figures.h"
+#include "common/OpenToFirstFrame.h"
 #include "common/PlayerOwner.h"
 
 #include "FrameBarcode.h"
@@ -69,17 +71,6 @@ QString CutCopy(const QString& intact)
         return {};
     const QByteArray head = in.read(in.size() / 2);
     return out.write(head) == head.size() ? path : QString();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 struct Learned {
@@ -208,28 +199,11 @@ int main(int argc, char** argv)
         Median(cutSeek), Median(intactSeek), seekRatio, wrong, 2 * 2 * targets);
 
     // --- open to first frame of the intact file ---
-    const std::string nativePath = QFile::encodeName(intact).toStdString();
-    std::vector<double> oursOpen;
-    std::vector<double> bareOpen;
-    for (int run = 0; run < 10; ++run) {
-        for (int who = 0; who < 2; ++who) {
-            QElapsedTimer t;
-            t.start();
-            if ((run + who) % 2 == 0) {
-                BarePipeline bare(nativePath);
-                if (!bare.OpenToFirstFrame())
-                    return 1;
-                bareOpen.push_back(Ms(t));
-            } else {
-                PlayerOwner owner;
-                if (!OpenPlayer(owner, intact))
-                    return 1;
-                oursOpen.push_back(Ms(t));
-            }
-        }
-    }
+    OpenFigures open;
+    if (!MeasureOpenToFirstFrame(intact, 10, OpenPlayer, &open))
+        return 1;
     std::printf("open to first frame, intact file: player %.1f ms, bare pipeline %.1f ms, ratio %.2f"
                 " (media_bench's goal <= 1.3; the index look above is once per file)\n",
-        Median(oursOpen), Median(bareOpen), Median(oursOpen) / Median(bareOpen));
+        open.player, open.bare, open.player / open.bare);
     return wrong == 0 ? 0 : 2;
 }

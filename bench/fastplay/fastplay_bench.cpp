@@ -13,6 +13,7 @@
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "common/Figures.h"
 #include "common/PlayerOwner.h"
 
 #include "platform/Message.h"
@@ -43,19 +44,6 @@ constexpr int kFrames = 1500; // 60 s at 25 fps
 constexpr double kFrameMs = 40.0;
 constexpr double kTickMs = 40.0;
 constexpr double kRunMs = 3000.0; // longest run per rate
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 VideoRenderer* Renderer(CGraphPlayer& player)
 {

@@ -16,6 +16,7 @@
 #include "BrokenGrid.h"
 
 #include "BlockSampler.h"
+#include "common/Figures.h"
 #include "common/Heartbeat.h"
 #include "common/VideoViewHost.h"
 #include "testing/FileGate.h"
@@ -49,22 +50,6 @@ const int kBusyThreads = qEnvironmentVariableIsSet("QUORVEL_BENCH_BUSY")
     ? qEnvironmentVariableIntValue("QUORVEL_BENCH_BUSY")
     : 8;
 constexpr int kRounds = 5;
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
-double Worst(const std::vector<double>& v)
-{
-    return v.empty() ? -1.0 : *std::max_element(v.begin(), v.end());
-}
 
 // Threads that keep every core busy while they run, as other programs working beside the viewer.
 class BusyThreads

@@ -23,6 +23,7 @@
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "common/Figures.h"
 #include "common/Heartbeat.h"
 #include "common/VideoViewHost.h"
 #include "testing/GridPanes.h"
@@ -74,17 +75,6 @@ QString Make4kVideo()
     if (!gen.waitForFinished(1200000) || gen.exitCode() != 0)
         return {};
     return path;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 // Kilobytes of a "VmHWM:"-style line of /proc/self/status.

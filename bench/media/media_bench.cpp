@@ -9,6 +9,8 @@
 
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
+#include "common/Figures.h"
+#include "common/OpenToFirstFrame.h"
 #include "common/PlayerOwner.h"
 
 #include "platform/Message.h"
@@ -65,17 +67,6 @@ double ResidentMb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return -1;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 long long FramesDrawn(CGraphPlayer& player)
@@ -171,30 +162,12 @@ int main(int argc, char** argv)
     }
 
     // --- open to first frame ---
-    std::vector<double> oursOpen;
-    std::vector<double> bareOpen;
-    for (int run = 0; run < 10; ++run) {
-        for (int who = 0; who < 2; ++who) {
-            if ((run + who) % 2 == 0) {
-                QElapsedTimer t;
-                t.start();
-                BarePipeline bare(nativePath);
-                if (!bare.OpenToFirstFrame())
-                    return 1;
-                bareOpen.push_back(Ms(t));
-            } else {
-                PlayerOwner owner;
-                QElapsedTimer t;
-                t.start();
-                if (!OpenPlayer(owner, path))
-                    return 1;
-                oursOpen.push_back(Ms(t));
-            }
-        }
-    }
-    const double openRatio = Median(oursOpen) / Median(bareOpen);
+    OpenFigures open;
+    if (!MeasureOpenToFirstFrame(path, 10, OpenPlayer, &open))
+        return 1;
+    const double openRatio = open.player / open.bare;
     std::printf("open to first frame: player %.1f ms, bare pipeline %.1f ms, ratio %.2f (goal <= 1.3)\n",
-        Median(oursOpen), Median(bareOpen), openRatio);
+        open.player, open.bare, openRatio);
 
     // --- one-frame step back ---
     PlayerOwner owner;

@@ -11,6 +11,7 @@
 
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "common/Figures.h"
 #include "common/Heartbeat.h"
 #include "common/VideoViewHost.h"
 #include "testing/GridPanes.h"
@@ -41,11 +42,6 @@ constexpr int kFrames = 250;
 constexpr LONGLONG kFrameTime = 400000; // 25 fps
 constexpr int kPanes = 25;
 constexpr LONGLONG kPosition = 100;
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
 
 using bench::VideoViewHost;
 

@@ -13,6 +13,7 @@
 #include "common/BarePipeline.h"
 #include "common/BenchApplication.h"
 #include "common/BenchVideo.h"
+#include "common/Figures.h"
 
 #include "platform/media/FrameStepWorker.h"
 
@@ -36,11 +37,6 @@ constexpr int kFrames = 300;
 constexpr LONGLONG kFrameTime = 400000; // 25 fps
 constexpr int kPeriodMs = 40;
 const QSize kShownSize(960, 540); // the video view of the playback benchmark
-
-double Ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
 
 int Barcode(const QImage& image)
 {
